@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace vorlan {
+
+struct AppResources;
+
+enum class CanvasMode : int32_t { Select = 0, Connect = 1 };
+
+// Application-wide state shared by every document and view.
+struct AppState {
+    CanvasMode canvasMode = CanvasMode::Select;
+    bool fitPage = false;
+    // Set while a print job or print preview runs: renderers then use the print fonts.
+    bool printing = false;
+    const AppResources* resources = nullptr;
+    // Asks the main frame to show canvasMode on its two mode buttons.
+    std::function<void()> updateModeButtons;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+#include "model/interfaces.h"
+
+namespace vorlan {
+
+class VorlanDoc;
+
+// Type codes, written to files and to the clipboard. 1 and 2 belong to abstract kinds.
+inline constexpr int32_t kItemCode = 1;
+inline constexpr int32_t kTableCode = 2;
+inline constexpr int32_t kDimensionCode = 3;
+inline constexpr int32_t kFactCode = 4;
+inline constexpr int32_t kRelationshipCode = 5;
+inline constexpr int32_t kLabelCode = 6;
+
+inline bool IsTableCode(int32_t code) {
+    return code == kTableCode || code == kDimensionCode || code == kFactCode;
+}
+
+// Process-wide counters: start at 0 with the program and are never reset.
+struct Counters {
+    static inline int32_t NextItemId = 0;
+    static inline int32_t AttributeCounter = 0;
+    static inline int32_t DimensionCounter = 0;
+    static inline int32_t FactCounter = 0;
+    static inline int32_t LabelCounter = 0;
+};
+
+// Keeps NextItemId above an identity taken from stored data.
+inline void RaiseNextItemId(int32_t id) {
+    if (id < INT32_MAX && Counters::NextItemId <= id) {
+        Counters::NextItemId = id + 1;
+    }
+}
+
+// The base of everything that stands on the canvas.
+class DiagramItem {
+  public:
+    DiagramItem();
+    DiagramItem(const DiagramItem&) = delete;
+    DiagramItem& operator=(const DiagramItem&) = delete;
+
+    // The virtual operations, in their fixed order.
+    virtual ~DiagramItem();
+    virtual void Serialize(Archive& archive);
+    virtual void ResolveLinks();
+    virtual void SelectIfInside(const Rect& rect) = 0;
+    virtual void MoveBy(int32_t dx, int32_t dy) = 0;
+    virtual bool HitTest(Point point) const = 0;
+    virtual void AddToBounds(Rect& rect) const = 0;
+    virtual void DrawUnderlay(ItemPainter& painter) = 0;
+    virtual void DrawItem(ItemPainter& painter) = 0;
+    virtual void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) = 0;
+    virtual int32_t ClipboardSize() const;
+    virtual void WriteClipboard(ClipBlock& block) const;
+    virtual void ReadClipboard(ClipBlock& block);
+    virtual void ResolvePastedLinks(const PasteLookup& transfer);
+    virtual int32_t TypeCode() const;
+
+    // Sets the owner's modified flag; does nothing while the item is in no document.
+    void MarkModified();
+    // Puts a new table or label on a free spot of the visible canvas.
+    void PlaceInView(const ViewPlacement& view);
+
+    bool IsTable() const { return IsTableCode(TypeCode()); }
+
+    int32_t x = 100;
+    int32_t y = 10;
+    // Set by the document when it adds the item; never changed afterwards.
+    VorlanDoc* owner = nullptr;
+    // Must not change while the item is in a document: the document indexes it.
+    int32_t id;
+    bool selected = false;
+    bool marked = false;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vorlan {
+
+// Canvas coordinates: x to the right, y downward, one unit per screen pixel.
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A rectangle (left, top, right, bottom). A point lies inside when
+// left <= x < right and top <= y < bottom.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool Contains(Point p) const {
+        return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+    }
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The rectangle spanned by two corners in any order.
+inline Rect NormalizedRect(Point a, Point b) {
+    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Widens r so that it covers (left, top, right, bottom).
+inline void Widen(Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    r.left = std::min(r.left, left);
+    r.top = std::min(r.top, top);
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
+}
+
+}  // namespace vorlan

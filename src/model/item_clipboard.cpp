@@ -1,0 +1,134 @@
+// The clipboard records of every item kind.
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+
+namespace vorlan {
+
+void DiagramItem::WriteClipboard(ClipBlock& block) const {
+    block.WriteInt(TypeCode());
+    block.WriteInt(id);
+    block.WriteInt(x);
+    block.WriteInt(y);
+}
+
+void DiagramItem::ReadClipboard(ClipBlock& block) {
+    id = block.ReadInt();
+    x = block.ReadInt();
+    y = block.ReadInt();
+}
+
+int32_t Table::ClipboardSize() const {
+    int32_t size = DiagramItem::ClipboardSize() + static_cast<int32_t>(name.size()) + 16;
+    for (const auto& a : attributes) {
+        size += static_cast<int32_t>(a->name.size()) + 4;
+    }
+    return size;
+}
+
+void Table::WriteClipboard(ClipBlock& block) const {
+    DiagramItem::WriteClipboard(block);
+    block.WriteInt(height);
+    block.WriteInt(headerHeight);
+    block.WriteString(name);
+    block.WriteInt(static_cast<int32_t>(attributes.size()));
+    for (const auto& a : attributes) {
+        block.WriteString(a->name);
+    }
+}
+
+void Table::ReadClipboard(ClipBlock& block) {
+    DiagramItem::ReadClipboard(block);
+    height = block.ReadInt();
+    headerHeight = block.ReadInt();
+    name = block.ReadString();
+    const int32_t count = block.ReadInt();
+    // A count past the end of the block stops at the first read that fails.
+    for (int32_t i = 0; i < count && !block.Failed(); ++i) {
+        std::string attributeName = block.ReadString();
+        if (block.Failed()) {
+            break;
+        }
+        AddAttributeNamed(attributeName);
+    }
+}
+
+int32_t DimensionTable::ClipboardSize() const {
+    int32_t size = Table::ClipboardSize() + 4;
+    if (primaryKey != nullptr) {
+        size += static_cast<int32_t>(primaryKey->name.size()) + 4;
+    }
+    return size;
+}
+
+void DimensionTable::WriteClipboard(ClipBlock& block) const {
+    Table::WriteClipboard(block);
+    block.WriteBool(primaryKey != nullptr);
+    if (primaryKey != nullptr) {
+        block.WriteString(primaryKey->name);
+    }
+}
+
+void DimensionTable::ReadClipboard(ClipBlock& block) {
+    Table::ReadClipboard(block);
+    if (block.ReadInt() == 1) {
+        const std::string key = block.ReadString();
+        if (!block.Failed()) {
+            primaryKey = FindAttribute(key);
+        }
+    }
+}
+
+int32_t Relationship::ClipboardSize() const {
+    return DiagramItem::ClipboardSize() + 44;
+}
+
+void Relationship::WriteClipboard(ClipBlock& block) const {
+    DiagramItem::WriteClipboard(block);
+    block.WriteInt(fromTable != nullptr ? fromTable->id : -1);
+    block.WriteInt(fromPoint.x);
+    block.WriteInt(fromPoint.y);
+    block.WriteInt(fromSide);
+    block.WriteInt(toTable != nullptr ? toTable->id : -1);
+    block.WriteInt(toPoint.x);
+    block.WriteInt(toPoint.y);
+    block.WriteInt(toSide);
+    block.WriteInt(midX);
+    block.WriteInt(midY);
+    block.WriteInt(kind);
+}
+
+void Relationship::ReadClipboard(ClipBlock& block) {
+    DiagramItem::ReadClipboard(block);
+    storedFromId = block.ReadInt();
+    fromPoint.x = block.ReadInt();
+    fromPoint.y = block.ReadInt();
+    fromSide = block.ReadInt();
+    storedToId = block.ReadInt();
+    toPoint.x = block.ReadInt();
+    toPoint.y = block.ReadInt();
+    toSide = block.ReadInt();
+    midX = block.ReadInt();
+    midY = block.ReadInt();
+    kind = block.ReadInt();
+}
+
+int32_t TextLabel::ClipboardSize() const {
+    return DiagramItem::ClipboardSize() + static_cast<int32_t>(text.size()) + 12;
+}
+
+void TextLabel::WriteClipboard(ClipBlock& block) const {
+    DiagramItem::WriteClipboard(block);
+    block.WriteInt(height);
+    block.WriteInt(width);
+    block.WriteString(text);
+}
+
+void TextLabel::ReadClipboard(ClipBlock& block) {
+    DiagramItem::ReadClipboard(block);
+    height = block.ReadInt();
+    width = block.ReadInt();
+    text = block.ReadString();
+}
+
+}  // namespace vorlan

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/diagram_item.h"
+
+namespace vorlan {
+
+class Relationship;
+
+inline constexpr int32_t TableWidth = 110;
+
+class Attribute {
+  public:
+    Attribute();  // named "Attribute%d" from AttributeCounter
+    explicit Attribute(std::string name);
+    std::string name;
+};
+
+using AttributeList = std::vector<std::unique_ptr<Attribute>>;
+using RelationshipList = std::vector<Relationship*>;
+
+// A named box of fixed width with attributes and the relationships attached to it.
+class Table : public DiagramItem {
+  public:
+    Table();
+    ~Table() override;
+
+    void Serialize(Archive& archive) override;
+    void SelectIfInside(const Rect& rect) override;
+    void MoveBy(int32_t dx, int32_t dy) override;
+    bool HitTest(Point point) const override;
+    void AddToBounds(Rect& rect) const override;
+    void DrawUnderlay(ItemPainter& painter) override;
+    int32_t ClipboardSize() const override;
+    void WriteClipboard(ClipBlock& block) const override;
+    void ReadClipboard(ClipBlock& block) override;
+    int32_t TypeCode() const override;
+
+    void AddAttribute(std::unique_ptr<Attribute> attribute);
+    void AddAttributeNamed(const std::string& attributeName);
+    // Takes out the first attribute with the given attribute's name.
+    void RemoveAttribute(const Attribute* attribute);
+    const AttributeList& GetAttributes() const { return attributes; }
+    Attribute* FindAttribute(const std::string& attributeName) const;
+    void DeleteAllAttributes();
+
+    void AddOutgoing(Relationship* rel);
+    void RemoveOutgoing(int32_t relId);
+    bool HasOutgoing(int32_t relId) const;
+    const RelationshipList& GetOutgoing() const { return outgoing; }
+    void AddIncoming(Relationship* rel);
+    void RemoveIncoming(int32_t relId);
+    bool HasIncoming(int32_t relId) const;
+    const RelationshipList& GetIncoming() const { return incoming; }
+
+    // Whether the table's own records refer to the attribute (a dimension's primary key).
+    virtual bool RefersTo(const Attribute* attribute) const { return false; }
+
+    RelationshipList outgoing;
+    RelationshipList incoming;
+    AttributeList attributes;
+    std::string name;
+    int32_t height = 0;
+    int32_t headerHeight = 0;
+
+  private:
+    // Attributes taken out of the list while the primary key still refers to them.
+    AttributeList retired_;
+};
+
+class DimensionTable : public Table {
+  public:
+    DimensionTable();
+
+    void Serialize(Archive& archive) override;
+    void DrawItem(ItemPainter& painter) override;
+    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;
+    int32_t ClipboardSize() const override;
+    void WriteClipboard(ClipBlock& block) const override;
+    void ReadClipboard(ClipBlock& block) override;
+    int32_t TypeCode() const override { return kDimensionCode; }
+    bool RefersTo(const Attribute* attribute) const override { return attribute == primaryKey; }
+
+    Attribute* primaryKey = nullptr;
+};
+
+class FactTable : public Table {
+  public:
+    FactTable();
+
+    void DrawItem(ItemPainter& painter) override;
+    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;
+    int32_t TypeCode() const override { return kFactCode; }
+};
+
+// The primary key a relationship hands its To table as an inherited "(FK)" row, or none.
+const Attribute* InheritedKey(const Relationship& rel, const Table& toTable);
+// The inherited rows of a table, in the order of its incoming list.
+std::vector<const Attribute*> InheritedKeys(const Table& table);
+
+}  // namespace vorlan

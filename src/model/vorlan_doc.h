@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "model/diagram_item.h"
+
+namespace vorlan {
+
+class Table;
+class Relationship;
+
+using ItemList = std::vector<DiagramItem*>;
+
+// One diagram: owns every item in one ordered list whose index 0 is the front.
+class VorlanDoc {
+  public:
+    VorlanDoc();
+    ~VorlanDoc();
+    VorlanDoc(const VorlanDoc&) = delete;
+    VorlanDoc& operator=(const VorlanDoc&) = delete;
+
+    // Relationships go to the front, every other kind to the back.
+    void AddItem(std::unique_ptr<DiagramItem> item);
+    template <typename T>
+    T* Add(std::unique_ptr<T> item) {
+        T* raw = item.get();
+        AddItem(std::move(item));
+        return raw;
+    }
+
+    // Snapshots in list order.
+    ItemList GetItems() const;
+    ItemList GetTables() const;
+    ItemList GetFacts() const;
+    ItemList GetDimensions() const;
+    ItemList GetLabels() const;
+    ItemList GetRelationships() const;
+
+    size_t ItemCount() const { return items_.size(); }
+    DiagramItem* ItemAt(size_t index) const { return items_[index].get(); }
+    // Index of the item in the list, or -1.
+    int64_t IndexOf(const DiagramItem* item) const;
+
+    DiagramItem* FindItemById(int32_t id) const;
+    Table* FindTableById(int32_t id) const;
+    Relationship* FindRelationship(int32_t fromId, int32_t toId) const;
+
+    int32_t MoveSelected(int32_t dx, int32_t dy);
+    void SelectAll(bool flag);
+    void SelectInRect(const Rect& rect);
+    void BringToFront(const DiagramItem* item);
+    void SendToBack(const DiagramItem* item);
+    void DeleteItemById(int32_t id);
+    void DeleteSelected();
+
+    // Writes or reads the whole document.
+    void Serialize(Archive& archive);
+
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true);
+    // Told whenever the modified flag changes, so that frames can show it.
+    std::function<void(bool)> onModifiedChanged;
+
+  private:
+    template <typename Match>
+    void DeleteMatching(Match match);
+    void IndexAdd(DiagramItem* item);
+    void IndexRemove(DiagramItem* item);
+    DiagramItem* FirstInListOrder(const std::vector<DiagramItem*>& candidates) const;
+
+    std::deque<std::unique_ptr<DiagramItem>> items_;
+    // Identity -> the items that carry it (more than one only after loading odd files).
+    std::unordered_map<int32_t, std::vector<DiagramItem*>> byId_;
+    bool modified_ = false;
+};
+
+}  // namespace vorlan
