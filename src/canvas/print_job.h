@@ -1,11 +1,85 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "model/geometry.h"
+
+class QAbstractPrintDialog;
 class QPrinter;
 
 namespace vorlan {
 
+class DrawContext;
 class VorlanDoc;
+class VorlanView;
 struct AppState;
+
+// Canvas units per inch on paper when the diagram is not fitted to the page.
+inline constexpr int32_t PrintUnitsPerInch = 100;
+inline constexpr double InchesPerMillimetre = 0.03937007874015748;
+
+// The printable area of a page, in millimetres and in device pixels.
+struct PrintableArea {
+    int32_t widthMM = 0;
+    int32_t heightMM = 0;
+    int32_t widthPx = 0;
+    int32_t heightPx = 0;
+};
+
+PrintableArea PrintableAreaOf(const QPrinter& printer);
+
+// Where a page begins on the canvas, and whether the diagram reaches down to it.
+struct PageStart {
+    Point origin;
+    bool printable = false;
+};
+
+// One printing or print-preview run of a document on one page.
+class PrintJob {
+  public:
+    // `view` may be none: the command-line print verbs print without a window.
+    PrintJob(VorlanDoc& document, AppState& app, VorlanView* view = nullptr);
+
+    // One page only, and no Selection range: the page always shows the whole diagram.
+    void Prepare(QAbstractPrintDialog& dialog);
+    // Saves and clears the selection, sets the application's printing flag, fixes the extents.
+    void Begin();
+    // Whether the page is to be printed: without fit-to-page only when the diagram reaches it.
+    bool PrepareDC(int32_t page);
+    // Maps the page onto the printable area and draws every item.
+    void Print(DrawContext& dc, int32_t page, const PrintableArea& area);
+    // Clears the printing flag and restores the selection.
+    void End();
+
+    void SaveSelection();
+    void RestoreSelection();
+    void ComputeExtents();
+    PageStart PageOrigin(int32_t page) const;
+    void DrawAll(DrawContext& dc);
+
+    VorlanDoc& document;
+    VorlanView* view;
+    int32_t pageWidth = 0;
+    int32_t pageHeight = 0;
+    Rect extents;
+    std::map<int32_t, bool> savedSelection;
+
+  private:
+    AppState& app_;
+    bool begun_ = false;
+};
+
+struct PrintOutcome {
+    bool printed = false;
+    // Why the printer refused the job; empty when it printed or when there was nothing to print.
+    std::string error;
+};
+
+// Prints page 1 of a begun job onto the printer. Nothing is sent to the printer when the page is
+// refused, so an empty diagram without fit-to-page leaves no blank sheet behind.
+PrintOutcome PrintPage(PrintJob& job, QPrinter& printer);
 
 // Prints the document on one page as the view's printing does, without a dialog.
 // False when nothing was printed (for instance an empty document without fit to page).

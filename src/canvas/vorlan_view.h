@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "canvas/app_state.h"
@@ -21,6 +23,7 @@ class TextLabel;
 class VorlanDoc;
 class VorlanView;
 class PrintJob;
+struct DrawResources;
 
 // Opens the editing dialogs for a view; the application supplies the real dialogs, tests a fake.
 // `first` is the item to show first, or none when the dialog was opened from its command.
@@ -36,6 +39,25 @@ class ItemEditor {
 inline constexpr int32_t ScrollMax = 100;
 inline constexpr int32_t CanvasWidth = 1600;
 inline constexpr int32_t CanvasHeight = 1200;
+
+// The platform's scroll codes, as the scroll handlers take them.
+namespace ScrollCode {
+inline constexpr int LineBack = 0;
+inline constexpr int LineForward = 1;
+inline constexpr int PageBack = 2;
+inline constexpr int PageForward = 3;
+inline constexpr int ThumbPosition = 4;
+inline constexpr int ThumbTrack = 5;
+inline constexpr int ToStart = 6;
+inline constexpr int ToEnd = 7;
+inline constexpr int EndScroll = 8;
+}  // namespace ScrollCode
+
+// Positions a page step moves a scroll bar.
+inline constexpr int32_t ScrollPageStep = 5;
+
+// The client position of canvas point (0, 0) for a scroll position along a span.
+int32_t OriginForScrollPos(int32_t pos, double span);
 
 // The canvas of one document window.
 class VorlanView : public QWidget, public ViewPlacement {
@@ -62,6 +84,23 @@ class VorlanView : public QWidget, public ViewPlacement {
     // Invalidate the whole client area; paint happens later.
     void Repaint();
 
+    // The scroll-bar handlers: `code` is one of ScrollCode, `thumbPosition` is read by the
+    // thumb codes only. Every code clamps, updates the bar and the origin, and repaints.
+    void HScroll(int code, int thumbPosition = 0);
+    void VScroll(int code, int thumbPosition = 0);
+    QScrollBar* HorizontalBar() const { return hBar_; }
+    QScrollBar* VerticalBar() const { return vBar_; }
+
+    // The part of the widget the canvas is shown in: all but the two scroll bars.
+    QSize CanvasAreaSize() const;
+
+    // Paintings run so far, and the picture last put on screen; painting tests read these.
+    uint64_t PaintCount() const { return paintCount_; }
+    const QImage& ShownFrame() const { return shownFrame_; }
+
+    // The running print job, or none outside printing.
+    PrintJob* CurrentPrintJob() const { return printJob_.get(); }
+
     // The interaction state; public so that painting, gestures and tests read it directly.
     bool secondPaintPending = false;
     int32_t hScrollPos = 0;
@@ -81,19 +120,67 @@ class VorlanView : public QWidget, public ViewPlacement {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // --- mouse gestures (view_mouse.cpp) ---
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The canvas point under a mouse event.
+    Point CanvasPoint(const QMouseEvent* event) const;
+    // The first item picked front to back; a relationship part found on the way goes to
+    // dragPart and dragRelationship.
+    DiagramItem* PickItem(Point p);
+    // The frontmost and the backmost item whose HitTest is true.
+    DiagramItem* FrontHit(Point p) const;
+    DiagramItem* BackHit(Point p) const;
+    // Whether the item is still in the document: a held pointer may outlive its item when a
+    // dialog or a command deletes it in the middle of a gesture.
+    bool StillInDocument(const DiagramItem* item) const;
+    void ShowCursor(const QCursor AppResources::*cursor);
+    void SelectPress(Point p, bool ctrl);
+    void SelectDrag(Point p);
+    void Hover(Point p);
+    void SelectRelease();
+    void ConnectMove(Point p);
+    void ConnectPress(Point p);
+    void ConnectRelease(Point p, bool wasConnecting);
+    void ContextMenuAt(Point p, const QPoint& globalPos);
+    void OpenEditor(DiagramItem* item);
+
+  protected:
+    // --- end of mouse gestures ---
+
+  private:
+    void LayoutBars();
+    void OnBarAction(QScrollBar* bar, int action);
+    int32_t ApplyScroll(QScrollBar* bar, int32_t pos, int code, int thumbPosition);
+    const DrawResources& Draw() const;
+    void RunClipboard(int commandId);
+    void CopyDiagram();
+    void RunEditor(int commandId);
+    void Restack(int commandId);
+    // Drops the references of the interaction state to items a command has destroyed.
+    void ForgetDeletedItems();
+    void PrintCommand();
+    void PrintPreviewCommand();
+
     VorlanDoc& document_;
     AppState& app_;
     ItemEditor* itemEditor_ = nullptr;
     RelationshipPrompt* prompt_ = nullptr;
     std::unique_ptr<PrintJob> printJob_;
+    QScrollBar* hBar_ = nullptr;
+    QScrollBar* vBar_ = nullptr;
+    // Stands in for the application's resources when a view is made without them.
+    mutable std::unique_ptr<DrawResources> fallbackDraw_;
+    QImage shownFrame_;
+    uint64_t paintCount_ = 0;
 };
 
 }  // namespace vorlan

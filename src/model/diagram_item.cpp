@@ -9,7 +9,7 @@
 namespace vorlan {
 
 DiagramItem::DiagramItem() : id(Counters::NextItemId) {
-    ++Counters::NextItemId;
+    RaiseCounter(Counters::NextItemId);
 }
 
 DiagramItem::~DiagramItem() = default;
@@ -33,13 +33,13 @@ void DiagramItem::MarkModified() {
 }
 
 void DiagramItem::PlaceInView(const ViewPlacement& view) {
-    Rect area = view.VisibleCanvasRect();
-    area.left += 25;
-    area.top += 25;
-    area.right -= 25;
-    area.bottom -= 25;
+    // 64-bit so that a view scrolled to the far end of the canvas cannot overflow.
+    const Rect visible = view.VisibleCanvasRect();
+    const int64_t left = int64_t(visible.left) + 25;
+    const int64_t top = int64_t(visible.top) + 25;
+    const int64_t right = int64_t(visible.right) - 25;
 
-    int32_t step = 0;
+    int64_t step = 0;
     if (IsTableCode(TypeCode())) {
         step = TableWidth + 10;
     } else if (TypeCode() == kLabelCode) {
@@ -49,7 +49,7 @@ void DiagramItem::PlaceInView(const ViewPlacement& view) {
     // Only an identical top-left corner blocks a spot; collect them once.
     struct PointHash {
         size_t operator()(const Point& p) const {
-            return std::hash<int64_t>()((int64_t(p.x) << 32) ^ uint32_t(p.y));
+            return std::hash<uint64_t>()((uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y));
         }
     };
     std::unordered_set<Point, PointHash> taken;
@@ -61,20 +61,24 @@ void DiagramItem::PlaceInView(const ViewPlacement& view) {
         }
     }
 
-    Point candidate{area.left, area.top};
-    while (taken.count(candidate) != 0) {
-        if (step == 0) {
-            break;  // no kind to step by: take the spot as it is
-        }
-        candidate.x += step;
-        if (candidate.x > area.right) {
-            candidate.x = area.left;
-            candidate.y += 60;
+    int64_t cx = left;
+    int64_t cy = top;
+    auto blocked = [&] {
+        const bool representable =
+            cx >= INT32_MIN && cx <= INT32_MAX && cy >= INT32_MIN && cy <= INT32_MAX;
+        return representable && taken.count(Point{int32_t(cx), int32_t(cy)}) != 0;
+    };
+    // Every step visits a new spot, so this ends after at most one step per item.
+    while (step != 0 && blocked()) {
+        cx += step;
+        if (cx > right) {
+            cx = left;
+            cy += 60;
         }
     }
     MarkModified();
-    x = candidate.x;
-    y = candidate.y;
+    x = ClampToInt32(cx);
+    y = ClampToInt32(cy);
 }
 
 }  // namespace vorlan

@@ -30,6 +30,13 @@ struct Counters {
     static inline int32_t LabelCounter = 0;
 };
 
+// Raises a counter by 1; a counter at its limit wraps as a 32-bit integer would instead of
+// overflowing (only a file full of identities near the limit gets there).
+inline int32_t RaiseCounter(int32_t& counter) {
+    counter = WrapAdd(counter, 1);
+    return counter;
+}
+
 // Keeps NextItemId above an identity taken from stored data.
 inline void RaiseNextItemId(int32_t id) {
     if (id < INT32_MAX && Counters::NextItemId <= id) {
@@ -76,6 +83,11 @@ class DiagramItem {
     int32_t id;
     bool selected = false;
     bool marked = false;
+
+  private:
+    friend class VorlanDoc;
+    // Position key kept by the owning document: increases from the front to the back.
+    int64_t listKey_ = 0;
 };
 
 }  // namespace vorlan

@@ -1,5 +1,24 @@
 // Reading and writing the whole document.
+//
+// A file is the header line, the item count and one record per item. Record lines end at
+// the first LF, so a text holding line breaks cannot go into its record whole: the record
+// gets the text's first line, and the whole texts follow in a block after the last record:
+//
+//   line  "Vorlan Texts v1.00"
+//   int32 number of entries
+//   per entry: int32 record ordinal (0 = first record), int32 type code, int32 identity,
+//              int32 field (0 name or text, 1 primary key, 2 + k attribute k),
+//              int32 byte length of the text, line with the text escaped
+//              ("\\" for a backslash, "\n" for LF, "\r" for CR)
+//   line  "End of Vorlan Texts"
+//
+// Readers that know only the records stop after item-count records and never see the
+// block; files without such texts carry none. A block that does not fit the records just
+// read, or is damaged in any way, is ignored as a whole: the texts keep their first lines.
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "model/relationship.h"
 #include "model/table.h"
@@ -8,7 +27,12 @@
 
 namespace vorlan {
 
+// Beside the item records (item_serialize.cpp).
+std::string FirstLineOf(std::string_view text);
+
 inline constexpr const char* kDocumentHeader = "Vorlan Document v1.00";
+inline constexpr const char* kTextsHeader = "Vorlan Texts v1.00";
+inline constexpr const char* kTextsEnd = "End of Vorlan Texts";
 
 namespace {
 
@@ -27,19 +51,240 @@ std::unique_ptr<DiagramItem> MakeItem(int32_t code) {
     }
 }
 
+enum : int32_t { kMainField = 0, kKeyField = 1, kFirstAttributeField = 2 };
+
+struct TextEntry {
+    int32_t ordinal = 0;
+    int32_t code = 0;
+    int32_t identity = 0;
+    int32_t field = 0;
+    std::string text;
+};
+
+// Whether the record line alone would not give the text back.
+bool NeedsWholeText(const std::string& text) {
+    return text.find('\n') != std::string::npos || (!text.empty() && text.back() == '\r');
+}
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+bool Unescape(std::string_view escaped, std::string& out) {
+    out.clear();
+    out.reserve(escaped.size());
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        const char c = escaped[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == escaped.size()) {
+            return false;
+        }
+        switch (escaped[i]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+void CollectTexts(const DiagramItem& item, int32_t ordinal, std::vector<TextEntry>& out) {
+    auto add = [&](int32_t field, const std::string& text) {
+        if (NeedsWholeText(text)) {
+            out.push_back(TextEntry{ordinal, item.TypeCode(), item.id, field, text});
+        }
+    };
+    const int32_t code = item.TypeCode();
+    if (code == kLabelCode) {
+        add(kMainField, static_cast<const TextLabel&>(item).text);
+    } else if (IsTableCode(code)) {
+        const auto& table = static_cast<const Table&>(item);
+        add(kMainField, table.name);
+        for (size_t k = 0; k < table.attributes.size(); ++k) {
+            add(kFirstAttributeField + int32_t(k), table.attributes[k]->name);
+        }
+        if (code == kDimensionCode) {
+            if (const Attribute* key = static_cast<const DimensionTable&>(item).primaryKey) {
+                add(kKeyField, key->name);
+            }
+        }
+    }
+}
+
+void WriteTexts(Archive& archive, const std::vector<TextEntry>& entries) {
+    WriteLine(archive, kTextsHeader);
+    archive.WriteInt32(int32_t(entries.size()));
+    for (const TextEntry& e : entries) {
+        archive.WriteInt32(e.ordinal);
+        archive.WriteInt32(e.code);
+        archive.WriteInt32(e.identity);
+        archive.WriteInt32(e.field);
+        archive.WriteInt32(int32_t(e.text.size()));
+        WriteLine(archive, Escape(e.text));
+    }
+    WriteLine(archive, kTextsEnd);
+}
+
+// Reads the block after the records. Never reads an int32 the rest cannot hold, so a
+// damaged block cannot turn a good load into a failed one.
+bool ReadTexts(Archive& archive, std::vector<TextEntry>& entries) {
+    if (archive.Remaining() <= 0 || ReadLine(archive) != kTextsHeader) {
+        return false;
+    }
+    constexpr int64_t kEntryInts = 5 * 4;
+    if (archive.Remaining() < 4) {
+        return false;
+    }
+    const int32_t count = archive.ReadInt32();
+    // Each entry takes at least its five int32 and one line end.
+    if (count <= 0 || count > archive.Remaining() / (kEntryInts + 1)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (archive.Remaining() < kEntryInts) {
+            return false;
+        }
+        TextEntry e;
+        e.ordinal = archive.ReadInt32();
+        e.code = archive.ReadInt32();
+        e.identity = archive.ReadInt32();
+        e.field = archive.ReadInt32();
+        const int32_t length = archive.ReadInt32();
+        if (length < 0 || length > archive.Remaining()) {
+            return false;
+        }
+        if (!Unescape(ReadLine(archive), e.text) || e.text.size() != size_t(length)) {
+            return false;
+        }
+        entries.push_back(std::move(e));
+    }
+    return ReadLine(archive) == kTextsEnd && !archive.Failed();
+}
+
+// The text an entry replaces, or none when the entry does not fit what was loaded.
+std::string* Target(const TextEntry& e, const std::vector<DiagramItem*>& loaded) {
+    if (e.ordinal < 0 || size_t(e.ordinal) >= loaded.size()) {
+        return nullptr;
+    }
+    DiagramItem* item = loaded[size_t(e.ordinal)];
+    if (item->TypeCode() != e.code || item->id != e.identity) {
+        return nullptr;
+    }
+    if (e.code == kLabelCode) {
+        return e.field == kMainField ? &static_cast<TextLabel*>(item)->text : nullptr;
+    }
+    if (!IsTableCode(e.code)) {
+        return nullptr;
+    }
+    auto* table = static_cast<Table*>(item);
+    if (e.field == kMainField) {
+        return &table->name;
+    }
+    const int64_t k = int64_t(e.field) - kFirstAttributeField;
+    if (k >= 0 && k < int64_t(table->attributes.size())) {
+        return &table->attributes[size_t(k)]->name;
+    }
+    return nullptr;
+}
+
+bool Fits(const TextEntry& e, const std::vector<DiagramItem*>& loaded) {
+    if (e.field == kKeyField) {
+        // The key line names an attribute; only its table can be checked.
+        return e.code == kDimensionCode && e.ordinal >= 0 && size_t(e.ordinal) < loaded.size() &&
+               loaded[size_t(e.ordinal)]->TypeCode() == e.code &&
+               loaded[size_t(e.ordinal)]->id == e.identity;
+    }
+    const std::string* target = Target(e, loaded);
+    return target != nullptr && FirstLineOf(e.text) == *target;
+}
+
+void ApplyTexts(std::vector<TextEntry>& entries, const std::vector<DiagramItem*>& loaded) {
+    for (const TextEntry& e : entries) {
+        if (!Fits(e, loaded)) {
+            return;
+        }
+    }
+    // A primary key was found by the first lines of the names; find it again by the whole
+    // names once they are back.
+    std::unordered_map<DimensionTable*, std::optional<std::string>> keyNames;
+    auto keyNameOf = [&](DiagramItem* item) -> std::optional<std::string>* {
+        if (item->TypeCode() != kDimensionCode) {
+            return nullptr;
+        }
+        auto* dim = static_cast<DimensionTable*>(item);
+        auto [it, added] = keyNames.try_emplace(dim);
+        if (added && dim->primaryKey != nullptr) {
+            it->second = dim->primaryKey->name;
+        }
+        return &it->second;
+    };
+    for (TextEntry& e : entries) {
+        DiagramItem* item = loaded[size_t(e.ordinal)];
+        if (e.field == kKeyField) {
+            *keyNameOf(item) = std::move(e.text);
+            continue;
+        }
+        if (e.field >= kFirstAttributeField) {
+            keyNameOf(item);
+        }
+        *Target(e, loaded) = std::move(e.text);
+    }
+    for (auto& [dim, name] : keyNames) {
+        dim->primaryKey = name ? dim->FindAttribute(*name) : nullptr;
+    }
+}
+
 }  // namespace
 
 void VorlanDoc::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         WriteLine(archive, kDocumentHeader);
         archive.WriteInt32(static_cast<int32_t>(items_.size()));
+        std::vector<TextEntry> texts;
+        int32_t ordinal = 0;
         for (const auto& item : items_) {
             item->Serialize(archive);
+            CollectTexts(*item, ordinal++, texts);
+        }
+        if (!texts.empty()) {
+            WriteTexts(archive, texts);
         }
         return;
     }
-    if (ReadLine(archive) == kDocumentHeader) {
+    std::vector<DiagramItem*> loaded;
+    const bool isDiagram = ReadLine(archive) == kDocumentHeader;
+    if (isDiagram) {
         const int32_t count = archive.ReadInt32();
+        // Every record reads at least one int32, so a count the file cannot hold ends in
+        // the stream's failure after at most a quarter of its bytes.
         for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
             const int32_t code = archive.ReadInt32();
             if (archive.Failed()) {
@@ -53,11 +298,16 @@ void VorlanDoc::Serialize(Archive& archive) {
             if (archive.Failed()) {
                 break;
             }
+            loaded.push_back(item.get());
             AddItem(std::move(item));
         }
     }
     if (archive.Failed()) {
-        return;
+        return;  // cut short: the caller discards this document
+    }
+    std::vector<TextEntry> texts;
+    if (isDiagram && ReadTexts(archive, texts)) {
+        ApplyTexts(texts, loaded);
     }
     for (DiagramItem* item : GetItems()) {
         item->ResolveLinks();

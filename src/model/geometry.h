@@ -5,6 +5,17 @@
 
 namespace vorlan {
 
+// Coordinates come from files and the clipboard unchecked, so sums are taken the way 32-bit
+// hardware takes them (wrapping) instead of overflowing.
+inline constexpr int32_t WrapAdd(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// A 64-bit value brought back into 32 bits by saturation, for extents such as bounds.
+inline constexpr int32_t ClampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // Canvas coordinates: x to the right, y downward, one unit per screen pixel.
 struct Point {
     int32_t x = 0;
@@ -23,8 +34,8 @@ struct Rect {
     bool Contains(Point p) const {
         return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
     }
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    int32_t Width() const { return WrapAdd(right, -int64_t(left)); }
+    int32_t Height() const { return WrapAdd(bottom, -int64_t(top)); }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

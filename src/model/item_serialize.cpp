@@ -5,6 +5,8 @@
 
 namespace vorlan {
 
+inline constexpr const char* kNoPrimaryKey = "---&---";
+
 void WriteLine(Archive& archive, std::string_view text) {
     if (archive.IsStoring()) {
         archive.WriteBytes(text);
@@ -16,22 +18,54 @@ std::string ReadLine(Archive& archive) {
     return archive.IsStoring() ? std::string() : archive.ReadRawLine();
 }
 
+// What a record line of the text reads back as: up to the first LF, a CR before it dropped.
+std::string FirstLineOf(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return std::string(line);
+}
+
+// A text goes into its record unchanged unless it holds an LF, which would end the line
+// early and shift every following field; then only its first line goes there (the whole
+// text follows after the last record).
+std::string_view RecordLineOf(std::string_view text) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+        return text;
+    }
+    std::string_view line = text.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+namespace {
+
+void WriteTextLine(Archive& archive, std::string_view text) {
+    WriteLine(archive, RecordLineOf(text));
+}
+
+}  // namespace
+
 void DiagramItem::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         archive.WriteInt32(TypeCode());
         archive.WriteInt32(id);
         archive.WriteInt32(x);
         archive.WriteInt32(y);
-    } else {
-        const int32_t storedId = archive.ReadInt32();
-        x = archive.ReadInt32();
-        y = archive.ReadInt32();
-        if (archive.Failed()) {
-            return;
-        }
-        id = storedId;
-        RaiseNextItemId(storedId);
+        return;
     }
+    const int32_t storedId = archive.ReadInt32();
+    x = archive.ReadInt32();
+    y = archive.ReadInt32();
+    if (archive.Failed()) {
+        return;
+    }
+    id = storedId;
+    RaiseNextItemId(storedId);
 }
 
 void Table::Serialize(Archive& archive) {
@@ -39,10 +73,10 @@ void Table::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         archive.WriteInt32(height);
         archive.WriteInt32(headerHeight);
-        WriteLine(archive, name);
+        WriteTextLine(archive, name);
         archive.WriteInt32(static_cast<int32_t>(attributes.size()));
         for (const auto& a : attributes) {
-            WriteLine(archive, a->name);
+            WriteTextLine(archive, a->name);
         }
         return;
     }
@@ -50,11 +84,12 @@ void Table::Serialize(Archive& archive) {
     headerHeight = archive.ReadInt32();
     name = ReadLine(archive);
     const int32_t count = archive.ReadInt32();
-    // Each attribute line needs at least its line end, so a count the rest of the file
-    // cannot hold is a damaged file: stop instead of growing without bound.
     for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
-        if (archive.Remaining() <= 0) {
-            archive.ReadInt32();  // marks the stream as cut short
+        // A line read at the end yields an empty text without error. One such line may
+        // end a file; a count that needs more lines than the rest of the file holds is a
+        // damaged file and must not add attributes without bound.
+        if (archive.Remaining() <= 0 && i + 1 < count) {
+            archive.ReadInt32();  // fails: the file is cut short
             return;
         }
         AddAttributeNamed(ReadLine(archive));
@@ -64,14 +99,15 @@ void Table::Serialize(Archive& archive) {
 void DimensionTable::Serialize(Archive& archive) {
     Table::Serialize(archive);
     if (archive.IsStoring()) {
-        WriteLine(archive, primaryKey != nullptr ? primaryKey->name : "---&---");
+        WriteTextLine(archive, primaryKey != nullptr ? std::string_view(primaryKey->name)
+                                                     : std::string_view(kNoPrimaryKey));
         return;
     }
     if (archive.Failed()) {
         return;
     }
     const std::string key = ReadLine(archive);
-    primaryKey = key == "---&---" ? nullptr : FindAttribute(key);
+    primaryKey = key == kNoPrimaryKey ? nullptr : FindAttribute(key);
 }
 
 void Relationship::Serialize(Archive& archive) {
@@ -87,6 +123,7 @@ void Relationship::Serialize(Archive& archive) {
         archive.WriteInt32(toSide);
         archive.WriteInt32(midX);
         archive.WriteInt32(midY);
+        // The kind comes after the middle point in the file.
         archive.WriteInt32(kind);
         return;
     }
@@ -108,7 +145,7 @@ void TextLabel::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         archive.WriteInt32(width);
         archive.WriteInt32(height);
-        WriteLine(archive, text);
+        WriteTextLine(archive, text);
         return;
     }
     width = archive.ReadInt32();

@@ -55,6 +55,9 @@ void Relationship::ResolvePastedLinks(const PasteLookup& transfer) {
     }
 }
 
+// A table that refuses the relationship because its list already holds another one with the
+// same identity (only odd files and foreign clipboard blocks produce such pairs) is not linked:
+// a link without a list entry would be left pointing at the table when the table is deleted.
 void Relationship::SetFromTable(Table* table) {
     if (fromTable != nullptr) {
         fromTable->RemoveOutgoing(id);
@@ -62,6 +65,9 @@ void Relationship::SetFromTable(Table* table) {
     fromTable = table;
     if (table != nullptr) {
         table->AddOutgoing(this);
+        if (table->outgoing.empty() || table->outgoing.back() != this) {
+            fromTable = nullptr;
+        }
     }
 }
 
@@ -72,13 +78,16 @@ void Relationship::SetToTable(Table* table) {
     toTable = table;
     if (table != nullptr) {
         table->AddIncoming(this);
+        if (table->incoming.empty() || table->incoming.back() != this) {
+            toTable = nullptr;
+        }
     }
 }
 
 namespace {
 
 int32_t BodyMiddle(const Table& t) {
-    return t.y + t.headerHeight + (t.height - t.headerHeight) / 2;
+    return ClampToInt32(int64_t(t.y) + t.headerHeight + (int64_t(t.height) - t.headerHeight) / 2);
 }
 
 }  // namespace
@@ -91,62 +100,89 @@ void Relationship::PlaceEnds() {
     const Table& t = *toTable;
     if (f.x < t.x) {
         fromSide = BorderSide::Right;
-        fromPoint = Point{f.x + TableWidth + EndStub, BodyMiddle(f)};
+        fromPoint = Point{ClampToInt32(int64_t(f.x) + TableWidth + EndStub), BodyMiddle(f)};
         toSide = BorderSide::Left;
-        toPoint.x = t.x - EndStub;
+        toPoint.x = ClampToInt32(int64_t(t.x) - EndStub);
     } else {
         fromSide = BorderSide::Left;
-        fromPoint = Point{f.x - EndStub, BodyMiddle(f)};
+        fromPoint = Point{ClampToInt32(int64_t(f.x) - EndStub), BodyMiddle(f)};
         toSide = BorderSide::Right;
-        toPoint.x = t.x + TableWidth + EndStub;
+        toPoint.x = ClampToInt32(int64_t(t.x) + TableWidth + EndStub);
     }
     toPoint.y = BodyMiddle(t);
-    midX = (fromPoint.x + toPoint.x) / 2;
-    midY = (fromPoint.y + toPoint.y) / 2;
+    midX = int32_t((int64_t(fromPoint.x) + toPoint.x) / 2);
+    midY = int32_t((int64_t(fromPoint.y) + toPoint.y) / 2);
 }
 
-SnappedEnd SnapEndToTable(const Table& table, Point point) {
-    const int32_t left = table.x;
-    const int32_t headerBottom = table.y + table.headerHeight;
-    const int32_t bottom = table.y + table.height;
+namespace {
 
+// Tries candidates in order; a later one wins only when it is strictly nearer.
+struct NearestCandidate {
+    Point target;
     double best = 99999999.0;
-    SnappedEnd result{Point{left - EndStub, bottom - EndMargin}, BorderSide::Left};
-    auto tryCandidate = [&](Point c, int32_t side) {
-        const double dx = double(c.x) - point.x;
-        const double dy = double(c.y) - point.y;
+    bool found = false;
+    int64_t x = 0;
+    int64_t y = 0;
+    int32_t side = BorderSide::Left;
+
+    void Try(int64_t cx, int64_t cy, int32_t cside) {
+        const double dx = double(cx) - target.x;
+        const double dy = double(cy) - target.y;
         const double d = std::sqrt(dx * dx + dy * dy);
         if (d < best) {
             best = d;
-            result = SnappedEnd{c, side};
+            found = true;
+            x = cx;
+            y = cy;
+            side = cside;
         }
-    };
-    auto side = [&](int32_t sideX, int32_t sideValue) {
-        int32_t cy = headerBottom + SnapStep;
-        bool last = false;
-        while (!last) {
-            cy += SnapStep;
-            if (cy > bottom - EndMargin) {
-                cy = bottom - EndMargin;
-                last = true;
-            }
-            tryCandidate(Point{sideX, cy}, sideValue);
-        }
-    };
-    side(left - EndStub, BorderSide::Left);
-    side(left + TableWidth + EndStub, BorderSide::Right);
-
-    int32_t cx = left + SnapStep;
-    bool last = false;
-    while (!last) {
-        cx += SnapStep;
-        if (cx > left + TableWidth - EndMargin) {
-            cx = left + TableWidth - EndMargin;
-            last = true;
-        }
-        tryCandidate(Point{cx, bottom + EndStub}, BorderSide::Bottom);
     }
-    return result;
+};
+
+// One side's candidates are first, first + 5, ... while they stay at or above last, and then
+// last itself. Their distance to the point falls and then rises along the side, so the
+// earliest nearest one is among the two that enclose the point's y, or last; trying only
+// those, in their order, gives the same answer as trying all of them, also for a table whose
+// stored height would make the side millions of steps long.
+void TrySide(NearestCandidate& nearest, int64_t sideX, int64_t first, int64_t last, int32_t side) {
+    if (first > last) {
+        nearest.Try(sideX, last, side);
+        return;
+    }
+    const int64_t steps = (last - first) / SnapStep;  // index of the final stepped candidate
+    int64_t j = 0;
+    if (nearest.target.y > first) {
+        j = std::min<int64_t>((nearest.target.y - first) / SnapStep, steps);
+    }
+    nearest.Try(sideX, first + j * SnapStep, side);
+    if (j + 1 <= steps) {
+        nearest.Try(sideX, first + (j + 1) * SnapStep, side);
+    }
+    nearest.Try(sideX, last, side);
+}
+
+}  // namespace
+
+SnappedEnd SnapEndToTable(const Table& table, Point point) {
+    const int64_t left = table.x;
+    const int64_t headerBottom = int64_t(table.y) + table.headerHeight;
+    const int64_t bottom = int64_t(table.y) + table.height;
+
+    NearestCandidate nearest{point};
+    const int64_t sideFirst = headerBottom + 2 * SnapStep;
+    const int64_t sideLast = bottom - EndMargin;
+    TrySide(nearest, left - EndStub, sideFirst, sideLast, BorderSide::Left);
+    TrySide(nearest, left + TableWidth + EndStub, sideFirst, sideLast, BorderSide::Right);
+    for (int64_t cx = left + 2 * SnapStep; cx <= left + TableWidth - EndMargin; cx += SnapStep) {
+        nearest.Try(cx, bottom + EndStub, BorderSide::Bottom);
+    }
+    if (!nearest.found) {
+        // Only a point farther away than any canvas allows: keep the first candidate.
+        return SnappedEnd{Point{ClampToInt32(left - EndStub),
+                                ClampToInt32(sideFirst > sideLast ? sideLast : sideFirst)},
+                          BorderSide::Left};
+    }
+    return SnappedEnd{Point{ClampToInt32(nearest.x), ClampToInt32(nearest.y)}, nearest.side};
 }
 
 void Relationship::FitEndsToTables() {
@@ -154,13 +190,13 @@ void Relationship::FitEndsToTables() {
         return;
     }
     auto fit = [](Point& end, int32_t side, const Table& t) {
-        const int32_t bottom = t.y + t.height;
+        const int64_t bottom = int64_t(t.y) + t.height;
         if (side == BorderSide::Left || side == BorderSide::Right) {
             if (end.y > bottom - EndMargin) {
-                end.y = bottom - EndMargin;
+                end.y = ClampToInt32(bottom - EndMargin);
             }
         } else if (side == BorderSide::Bottom) {
-            end.y = bottom + EndStub;
+            end.y = ClampToInt32(bottom + EndStub);
         }
     };
     fit(fromPoint, fromSide, *fromTable);
@@ -172,44 +208,47 @@ void Relationship::OnTableMoved(const Table* table, int32_t dx, int32_t dy) {
         return;
     }
     if (table == fromTable) {
-        fromPoint.x += dx;
-        fromPoint.y += dy;
+        fromPoint.x = WrapAdd(fromPoint.x, dx);
+        fromPoint.y = WrapAdd(fromPoint.y, dy);
     }
     if (table == toTable) {
-        toPoint.x += dx;
-        toPoint.y += dy;
+        toPoint.x = WrapAdd(toPoint.x, dx);
+        toPoint.y = WrapAdd(toPoint.y, dy);
     }
     bool moveMiddle = true;
     if (fromTable != nullptr && toTable != nullptr && fromTable->selected && toTable->selected) {
         moveMiddle = table->id == std::min(fromTable->id, toTable->id);
     }
     if (moveMiddle) {
-        midX += dx;
-        midY += dy;
+        midX = WrapAdd(midX, dx);
+        midY = WrapAdd(midY, dy);
     }
 }
 
 namespace {
 
+// Inside test for (left, top, right, bottom) given in 64 bits, so that stored points near the
+// ends of the coordinate range cannot overflow.
+bool Inside(Point p, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+}
+
 bool EndHit(Point end, int32_t side, Point p) {
-    Rect r;
+    const int64_t ex = end.x;
+    const int64_t ey = end.y;
+    const int64_t half = HandleThickness / 2;
     switch (side) {
         case BorderSide::Left:
-            r = Rect{end.x, end.y - 3, end.x + EndStub, end.y + 3};
-            break;
+            return Inside(p, ex, ey - half, ex + EndStub, ey + half);
         case BorderSide::Right:
-            r = Rect{end.x - EndStub, end.y - 3, end.x, end.y + 3};
-            break;
+            return Inside(p, ex - EndStub, ey - half, ex, ey + half);
         case BorderSide::Top:
-            r = Rect{end.x - 3, end.y, end.x + 3, end.y + EndStub};
-            break;
+            return Inside(p, ex - half, ey, ex + half, ey + EndStub);
         case BorderSide::Bottom:
-            r = Rect{end.x - 3, end.y - EndStub, end.x + 3, end.y};
-            break;
+            return Inside(p, ex - half, ey - EndStub, ex + half, ey);
         default:
             return false;
     }
-    return r.Contains(p);
 }
 
 }  // namespace
@@ -221,9 +260,8 @@ RelationshipPart Relationship::HitPart(Point point) const {
     if (toTable != nullptr && EndHit(toPoint, toSide, point)) {
         return RelationshipPart::ToEnd;
     }
-    const Rect band{midX - 4, std::min(fromPoint.y, toPoint.y) - 4, midX + 4,
-                    std::max(fromPoint.y, toPoint.y) + 4};
-    if (band.Contains(point)) {
+    if (Inside(point, int64_t(midX) - 4, int64_t(std::min(fromPoint.y, toPoint.y)) - 4,
+               int64_t(midX) + 4, int64_t(std::max(fromPoint.y, toPoint.y)) + 4)) {
         return RelationshipPart::Middle;
     }
     return RelationshipPart::None;

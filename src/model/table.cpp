@@ -11,7 +11,7 @@ Attribute::Attribute() : Attribute(std::string()) {
 }
 
 Attribute::Attribute(std::string attributeName) : name(std::move(attributeName)) {
-    ++Counters::AttributeCounter;
+    RaiseCounter(Counters::AttributeCounter);
 }
 
 Table::Table() : name("Table" + std::to_string(id)) {}
@@ -21,15 +21,16 @@ Table::~Table() {
 }
 
 void Table::SelectIfInside(const Rect& rect) {
-    if (rect.left < x && rect.top < y && x + TableWidth < rect.right && y + height < rect.bottom) {
+    if (rect.left < x && rect.top < y && int64_t(x) + TableWidth < rect.right &&
+        int64_t(y) + height < rect.bottom) {
         selected = true;
     }
 }
 
 void Table::MoveBy(int32_t dx, int32_t dy) {
     MarkModified();
-    x += dx;
-    y += dy;
+    x = WrapAdd(x, dx);
+    y = WrapAdd(y, dy);
     for (Relationship* rel : incoming) {
         rel->OnTableMoved(this, dx, dy);
     }
@@ -39,11 +40,12 @@ void Table::MoveBy(int32_t dx, int32_t dy) {
 }
 
 bool Table::HitTest(Point point) const {
-    return x <= point.x && point.x < x + TableWidth && y <= point.y && point.y < y + height;
+    return x <= point.x && point.x < int64_t(x) + TableWidth && y <= point.y &&
+           point.y < int64_t(y) + height;
 }
 
 void Table::AddToBounds(Rect& rect) const {
-    Widen(rect, x, y, x + TableWidth, y + height);
+    Widen(rect, x, y, ClampToInt32(int64_t(x) + TableWidth), ClampToInt32(int64_t(y) + height));
 }
 
 void Table::DrawUnderlay(ItemPainter&) {}
@@ -76,8 +78,7 @@ void Table::RemoveAttribute(const Attribute* attribute) {
     }
     std::unique_ptr<Attribute> removed = std::move(*it);
     attributes.erase(it);
-    // Retired attributes stay alive only while the table still refers to them.
-    std::erase_if(retired_, [&](const auto& a) { return !RefersTo(a.get()); });
+    PruneRetired();
     if (RefersTo(removed.get())) {
         retired_.push_back(std::move(removed));
     }
@@ -94,8 +95,22 @@ Attribute* Table::FindAttribute(const std::string& attributeName) const {
 }
 
 void Table::DeleteAllAttributes() {
+    // A primary key must not dangle: it keeps its storage until the table goes. While the
+    // table is being destroyed nothing refers to its attributes any more.
+    PruneRetired();
+    for (auto& a : attributes) {
+        if (RefersTo(a.get())) {
+            retired_.push_back(std::move(a));
+        }
+    }
     attributes.clear();
     MarkModified();
+}
+
+void Table::PruneRetired() {
+    // Retired attributes stay alive only while the table still refers to them; the primary
+    // key may have been reassigned directly since they were retired.
+    std::erase_if(retired_, [&](const auto& a) { return !RefersTo(a.get()); });
 }
 
 namespace {
@@ -152,8 +167,7 @@ bool Table::HasIncoming(int32_t relId) const {
 }
 
 DimensionTable::DimensionTable() {
-    ++Counters::DimensionCounter;
-    name = "Dimension" + std::to_string(Counters::DimensionCounter);
+    name = "Dimension" + std::to_string(RaiseCounter(Counters::DimensionCounter));
 }
 
 void DimensionTable::DrawItem(ItemPainter& painter) {
@@ -165,8 +179,7 @@ void DimensionTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPa
 }
 
 FactTable::FactTable() {
-    ++Counters::FactCounter;
-    name = "Fact" + std::to_string(Counters::FactCounter);
+    name = "Fact" + std::to_string(RaiseCounter(Counters::FactCounter));
 }
 
 void FactTable::DrawItem(ItemPainter& painter) {

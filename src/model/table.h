@@ -66,7 +66,12 @@ class Table : public DiagramItem {
     int32_t height = 0;
     int32_t headerHeight = 0;
 
+    // How many attributes are kept alive only because the table still refers to them.
+    size_t RetiredCount() const { return retired_.size(); }
+
   private:
+    void PruneRetired();
+
     // Attributes taken out of the list while the primary key still refers to them.
     AttributeList retired_;
 };

@@ -3,35 +3,45 @@
 namespace vorlan {
 
 TextLabel::TextLabel() {
-    ++Counters::LabelCounter;
-    text = "Text Label " + std::to_string(Counters::LabelCounter);
+    text = "Text Label " + std::to_string(RaiseCounter(Counters::LabelCounter));
 }
 
 TextLabel::~TextLabel() = default;
 
 void TextLabel::SelectIfInside(const Rect& rect) {
-    if (rect.left < x && x + width < rect.right && rect.top < y && y + height < rect.bottom) {
+    if (rect.left < x && int64_t(x) + width < rect.right && rect.top < y &&
+        int64_t(y) + height < rect.bottom) {
         selected = true;
     }
 }
 
 void TextLabel::MoveBy(int32_t dx, int32_t dy) {
     if (grip == LabelGrip::None || grip == LabelGrip::Body) {
-        x += dx;
-        y += dy;
+        x = WrapAdd(x, dx);
+        y = WrapAdd(y, dy);
     } else {
         ResizeBy(dx, dy);
     }
 }
 
+namespace {
+
+// Inside test in 64 bits: a label read from a file may stand at the end of the coordinate
+// range or carry any width and height.
+bool Inside(Point p, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
+}
+
+}  // namespace
+
 bool TextLabel::HitTest(Point point) const {
-    return Rect{x - LabelEdgeBand, y - LabelEdgeBand, x + width + LabelEdgeBand,
-                y + height + LabelEdgeBand}
-        .Contains(point);
+    const int64_t b = LabelEdgeBand;
+    return Inside(point, int64_t(x) - b, int64_t(y) - b, int64_t(x) + width + b,
+                  int64_t(y) + height + b);
 }
 
 void TextLabel::AddToBounds(Rect& rect) const {
-    Widen(rect, x, y, x + width, y + height);
+    Widen(rect, x, y, ClampToInt32(int64_t(x) + width), ClampToInt32(int64_t(y) + height));
 }
 
 void TextLabel::DrawUnderlay(ItemPainter&) {}
@@ -45,25 +55,29 @@ void TextLabel::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
 }
 
 bool TextLabel::UpdateHover(Point point) {
-    const int32_t b = LabelEdgeBand;
+    const int64_t b = LabelEdgeBand;
+    const int64_t left = x;
+    const int64_t top = y;
+    const int64_t right = int64_t(x) + width;
+    const int64_t bottom = int64_t(y) + height;
     grip = LabelGrip::None;
-    if (Rect{x - b, y - b, x + width + b, y + b}.Contains(point)) {
+    if (Inside(point, left - b, top - b, right + b, top + b)) {
         grip = LabelGrip::Top;
     }
-    if (Rect{x - b, y + height - b, x + width + b, y + height + b}.Contains(point)) {
+    if (Inside(point, left - b, bottom - b, right + b, bottom + b)) {
         grip = LabelGrip::Bottom;
     }
-    if (Rect{x - b, y - b, x + b, y + height + b}.Contains(point)) {
+    if (Inside(point, left - b, top - b, left + b, bottom + b)) {
         grip = grip == LabelGrip::Top      ? LabelGrip::TopLeft
                : grip == LabelGrip::Bottom ? LabelGrip::BottomLeft
                                            : LabelGrip::Left;
     }
-    if (Rect{x + width - b, y - b, x + width + b, y + height + b}.Contains(point)) {
+    if (Inside(point, right - b, top - b, right + b, bottom + b)) {
         grip = grip == LabelGrip::Top      ? LabelGrip::TopRight
                : grip == LabelGrip::Bottom ? LabelGrip::BottomRight
                                            : LabelGrip::Right;
     }
-    if (grip == LabelGrip::None && Box().Contains(point)) {
+    if (grip == LabelGrip::None && Inside(point, left, top, right, bottom)) {
         grip = LabelGrip::Body;
     }
     if (grip != LabelGrip::None && !hot) {
@@ -81,7 +95,6 @@ void TextLabel::ResizeBy(int32_t dx, int32_t dy) {
     if (grip == LabelGrip::None || grip == LabelGrip::Body) {
         return;
     }
-    const int32_t oldX = x, oldY = y, oldWidth = width, oldHeight = height;
     const bool left =
         grip == LabelGrip::Left || grip == LabelGrip::TopLeft || grip == LabelGrip::BottomLeft;
     const bool top =
@@ -90,27 +103,34 @@ void TextLabel::ResizeBy(int32_t dx, int32_t dy) {
         grip == LabelGrip::Right || grip == LabelGrip::TopRight || grip == LabelGrip::BottomRight;
     const bool bottom = grip == LabelGrip::Bottom || grip == LabelGrip::BottomRight ||
                         grip == LabelGrip::BottomLeft;
+    // Worked out in 64 bits; each direction is refused on its own when it would leave the
+    // box smaller than the minimum (or beyond what 32 bits hold).
+    int64_t newX = x;
+    int64_t newWidth = width;
+    int64_t newY = y;
+    int64_t newHeight = height;
     if (left) {
-        x += dx;
-        width -= dx;
+        newX += dx;
+        newWidth -= dx;
     }
     if (top) {
-        y += dy;
-        height -= dy;
+        newY += dy;
+        newHeight -= dy;
     }
     if (right) {
-        width += dx;
+        newWidth += dx;
     }
     if (bottom) {
-        height += dy;
+        newHeight += dy;
     }
-    if (width < LabelMinSize) {
-        width = oldWidth;
-        x = oldX;
+    auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (newWidth >= LabelMinSize && fits(newWidth) && fits(newX)) {
+        x = int32_t(newX);
+        width = int32_t(newWidth);
     }
-    if (height < LabelMinSize) {
-        height = oldHeight;
-        y = oldY;
+    if (newHeight >= LabelMinSize && fits(newHeight) && fits(newY)) {
+        y = int32_t(newY);
+        height = int32_t(newHeight);
     }
 }
 

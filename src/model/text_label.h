@@ -47,7 +47,9 @@ class TextLabel : public DiagramItem {
     bool UpdateHover(Point point);
     void ResizeBy(int32_t dx, int32_t dy);
 
-    Rect Box() const { return Rect{x, y, x + width, y + height}; }
+    Rect Box() const {
+        return Rect{x, y, ClampToInt32(int64_t(x) + width), ClampToInt32(int64_t(y) + height)};
+    }
 
     int32_t width = DefaultLabelWidth;
     int32_t height = DefaultLabelWidth;

@@ -1,16 +1,36 @@
 #include "model/vorlan_doc.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/relationship.h"
 #include "model/table.h"
 
 namespace vorlan {
 
+namespace {
+
+// Room between neighbouring position keys, so that an insertion in the middle rarely needs
+// the keys to be renumbered.
+constexpr int64_t kKeyGap = int64_t(1) << 20;
+// Keys stay well inside 64 bits; past this the list is renumbered.
+constexpr int64_t kKeyLimit = int64_t(1) << 61;
+
+}  // namespace
+
 VorlanDoc::VorlanDoc() = default;
 
-// Item destructors never follow links, so the order of destruction does not matter.
-VorlanDoc::~VorlanDoc() = default;
+VorlanDoc::~VorlanDoc() {
+    // The items mark their owner modified while they are destroyed (a table empties its
+    // attribute list); neither this half-destroyed document nor whoever listened to its flag
+    // may be reached from there.
+    onModifiedChanged = nullptr;
+    for (const auto& item : items_) {
+        item->owner = nullptr;
+    }
+    byId_.clear();
+    items_.clear();
+}
 
 void VorlanDoc::SetModifiedFlag(bool modified) {
     if (modified_ != modified) {
@@ -22,7 +42,7 @@ void VorlanDoc::SetModifiedFlag(bool modified) {
 }
 
 void VorlanDoc::IndexAdd(DiagramItem* item) {
-    byId_[item->id].push_back(item);
+    byId_[item->id].insert(item);
 }
 
 void VorlanDoc::IndexRemove(DiagramItem* item) {
@@ -30,10 +50,82 @@ void VorlanDoc::IndexRemove(DiagramItem* item) {
     if (it == byId_.end()) {
         return;
     }
-    std::erase(it->second, item);
+    it->second.erase(item);
     if (it->second.empty()) {
         byId_.erase(it);
     }
+}
+
+int64_t VorlanDoc::FrontKey() const {
+    return items_.empty() ? 0 : items_.front()->listKey_ - kKeyGap;
+}
+
+int64_t VorlanDoc::BackKey() const {
+    return items_.empty() ? 0 : items_.back()->listKey_ + kKeyGap;
+}
+
+void VorlanDoc::RenumberKeys() {
+    // Keeps the order of the keys, so the ordered sets of the index stay valid.
+    int64_t key = 0;
+    for (const auto& item : items_) {
+        item->listKey_ = key;
+        key += kKeyGap;
+    }
+}
+
+std::deque<VorlanDoc::ItemPtr>::iterator VorlanDoc::Locate(const DiagramItem* item) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), item->listKey_,
+                               [](const ItemPtr& p, int64_t key) { return p->listKey_ < key; });
+    return it != items_.end() && it->get() == item ? it : items_.end();
+}
+
+VorlanDoc::ItemPtr VorlanDoc::Extract(DiagramItem* item) {
+    auto it = Locate(item);
+    if (it == items_.end()) {
+        return nullptr;
+    }
+    IndexRemove(item);
+    ItemPtr entry = std::move(*it);
+    items_.erase(it);
+    return entry;
+}
+
+void VorlanDoc::InsertFront(ItemPtr item) {
+    if (!items_.empty() && items_.front()->listKey_ < -kKeyLimit) {
+        RenumberKeys();
+    }
+    item->listKey_ = FrontKey();
+    IndexAdd(item.get());
+    items_.push_front(std::move(item));
+}
+
+void VorlanDoc::InsertBack(ItemPtr item) {
+    if (!items_.empty() && items_.back()->listKey_ > kKeyLimit) {
+        RenumberKeys();
+    }
+    item->listKey_ = BackKey();
+    IndexAdd(item.get());
+    items_.push_back(std::move(item));
+}
+
+void VorlanDoc::InsertAt(std::deque<ItemPtr>::iterator pos, ItemPtr item) {
+    if (pos == items_.begin()) {
+        InsertFront(std::move(item));
+        return;
+    }
+    if (pos == items_.end()) {
+        InsertBack(std::move(item));
+        return;
+    }
+    size_t index = size_t(pos - items_.begin());
+    if (items_[index]->listKey_ - items_[index - 1]->listKey_ < 2) {
+        RenumberKeys();
+    }
+    const int64_t before = items_[index - 1]->listKey_;
+    const int64_t after = items_[index]->listKey_;
+    item->listKey_ = before + (after - before) / 2;
+    IndexAdd(item.get());
+    items_.insert(items_.begin() + std::ptrdiff_t(index), std::move(item));
 }
 
 void VorlanDoc::AddItem(std::unique_ptr<DiagramItem> item) {
@@ -42,11 +134,10 @@ void VorlanDoc::AddItem(std::unique_ptr<DiagramItem> item) {
     }
     SetModifiedFlag(true);
     item->owner = this;
-    IndexAdd(item.get());
     if (item->TypeCode() == kRelationshipCode) {
-        items_.push_front(std::move(item));
+        InsertFront(std::move(item));
     } else {
-        items_.push_back(std::move(item));
+        InsertBack(std::move(item));
     }
 }
 
@@ -91,33 +182,17 @@ ItemList VorlanDoc::GetRelationships() const {
 }
 
 int64_t VorlanDoc::IndexOf(const DiagramItem* item) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].get() == item) {
-            return int64_t(i);
-        }
+    if (item == nullptr || item->owner != this) {
+        return -1;
     }
-    return -1;
-}
-
-DiagramItem* VorlanDoc::FirstInListOrder(const std::vector<DiagramItem*>& candidates) const {
-    if (candidates.empty()) {
-        return nullptr;
-    }
-    if (candidates.size() == 1) {
-        return candidates.front();
-    }
-    // Shared identities only come from odd files: a scan settles which comes first.
-    for (const auto& item : items_) {
-        if (std::find(candidates.begin(), candidates.end(), item.get()) != candidates.end()) {
-            return item.get();
-        }
-    }
-    return nullptr;
+    auto it = std::lower_bound(items_.begin(), items_.end(), item->listKey_,
+                               [](const ItemPtr& p, int64_t key) { return p->listKey_ < key; });
+    return it != items_.end() && it->get() == item ? int64_t(it - items_.begin()) : -1;
 }
 
 DiagramItem* VorlanDoc::FindItemById(int32_t id) const {
     auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : FirstInListOrder(it->second);
+    return it == byId_.end() ? nullptr : *it->second.begin();
 }
 
 Table* VorlanDoc::FindTableById(int32_t id) const {
@@ -132,19 +207,19 @@ Relationship* VorlanDoc::FindRelationship(int32_t fromId, int32_t toId) const {
     }
     // Every relationship of this document whose From table carries fromId sits in the
     // outgoing list of one of the items indexed under that identity.
-    std::vector<DiagramItem*> found;
+    Relationship* first = nullptr;
     for (DiagramItem* item : it->second) {
         if (!item->IsTable()) {
             continue;
         }
         for (Relationship* rel : static_cast<Table*>(item)->outgoing) {
             if (rel->owner == this && rel->fromTable == item && rel->toTable != nullptr &&
-                rel->toTable->id == toId) {
-                found.push_back(rel);
+                rel->toTable->id == toId && (first == nullptr || rel->listKey_ < first->listKey_)) {
+                first = rel;
             }
         }
     }
-    return static_cast<Relationship*>(FirstInListOrder(found));
+    return first;
 }
 
 int32_t VorlanDoc::MoveSelected(int32_t dx, int32_t dy) {
@@ -177,57 +252,65 @@ void VorlanDoc::BringToFront(const DiagramItem* item) {
     if (item == nullptr) {
         return;
     }
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [&](const auto& p) { return p->id == item->id; });
-    if (it == items_.end()) {
+    DiagramItem* target = FindItemById(item->id);
+    if (target == nullptr) {
         return;
     }
     SetModifiedFlag(true);
-    std::unique_ptr<DiagramItem> entry = std::move(*it);
-    items_.erase(it);
+    ItemPtr entry = Extract(target);
     if (entry->TypeCode() != kRelationshipCode) {
-        items_.push_front(std::move(entry));
+        InsertFront(std::move(entry));
         return;
     }
+    // Behind the run of relationships at the front.
     auto pos = std::find_if(items_.begin(), items_.end(),
                             [](const auto& p) { return p->TypeCode() != kRelationshipCode; });
-    items_.insert(pos, std::move(entry));
+    InsertAt(pos, std::move(entry));
 }
 
 void VorlanDoc::SendToBack(const DiagramItem* item) {
     if (item == nullptr || item->TypeCode() == kRelationshipCode) {
         return;
     }
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [&](const auto& p) { return p->id == item->id; });
-    if (it == items_.end()) {
+    DiagramItem* target = FindItemById(item->id);
+    if (target == nullptr) {
         return;
     }
     SetModifiedFlag(true);
-    std::unique_ptr<DiagramItem> entry = std::move(*it);
-    items_.erase(it);
-    items_.push_back(std::move(entry));
+    InsertBack(Extract(target));
 }
 
 namespace {
 
-void MarkWithDependents(DiagramItem* item) {
+// Marks an item and what depends on it. Detaching a relationship from its tables is done
+// here on the relationship's side only; the tables' lists are purged once per table
+// afterwards, which keeps a deletion linear even when a surviving table holds very many
+// relationships.
+void MarkWithDependents(DiagramItem* item, std::unordered_set<Table*>& touched) {
     item->marked = true;
     const int32_t code = item->TypeCode();
     if (IsTableCode(code)) {
         auto* table = static_cast<Table*>(item);
-        const RelationshipList incoming = table->incoming;
-        for (Relationship* rel : incoming) {
-            MarkWithDependents(rel);
+        for (Relationship* rel : table->incoming) {
+            if (!rel->marked) {
+                MarkWithDependents(rel, touched);
+            }
         }
-        const RelationshipList outgoing = table->outgoing;
-        for (Relationship* rel : outgoing) {
-            MarkWithDependents(rel);
+        for (Relationship* rel : table->outgoing) {
+            if (!rel->marked) {
+                MarkWithDependents(rel, touched);
+            }
         }
     } else if (code == kRelationshipCode) {
         auto* rel = static_cast<Relationship*>(item);
-        rel->SetFromTable(nullptr);
-        rel->SetToTable(nullptr);
+        if (rel->fromTable != nullptr) {
+            touched.insert(rel->fromTable);
+            rel->fromTable = nullptr;
+        }
+        if (rel->toTable != nullptr) {
+            touched.insert(rel->toTable);
+            rel->toTable = nullptr;
+        }
     }
 }
 
@@ -238,27 +321,43 @@ void VorlanDoc::DeleteMatching(Match match) {
     for (const auto& item : items_) {
         item->marked = false;
     }
+    std::unordered_set<Table*> touched;
+    bool any = false;
     for (const auto& item : items_) {
         if (match(*item)) {
-            MarkWithDependents(item.get());
+            any = true;
+            if (!item->marked) {
+                MarkWithDependents(item.get(), touched);
+            }
+        }
+    }
+    if (!any) {
+        return;
+    }
+    // Set before anything is destroyed, so that whoever listens to the flag never sees the
+    // list half purged.
+    SetModifiedFlag(true);
+    // Every marked relationship has already let go of its tables; now the tables let go of
+    // them, each in one pass over its lists.
+    for (Table* table : touched) {
+        const auto isMarked = [](const Relationship* rel) { return rel->marked; };
+        const size_t removed =
+            std::erase_if(table->outgoing, isMarked) + std::erase_if(table->incoming, isMarked);
+        if (removed != 0) {
+            table->MarkModified();
         }
     }
     // One pass that keeps the unmarked items in order: linear in the list's length.
-    std::deque<std::unique_ptr<DiagramItem>> kept;
-    bool any = false;
+    std::deque<ItemPtr> kept;
     for (auto& item : items_) {
         if (item->marked) {
             IndexRemove(item.get());
             item.reset();
-            any = true;
         } else {
             kept.push_back(std::move(item));
         }
     }
     items_ = std::move(kept);
-    if (any) {
-        SetModifiedFlag(true);
-    }
 }
 
 void VorlanDoc::DeleteItemById(int32_t id) {

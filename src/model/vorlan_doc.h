@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -67,15 +68,34 @@ class VorlanDoc {
     std::function<void(bool)> onModifiedChanged;
 
   private:
+    // Orders items as the list does, by their position keys.
+    struct ListOrder {
+        bool operator()(const DiagramItem* a, const DiagramItem* b) const {
+            return a->listKey_ < b->listKey_;
+        }
+    };
+    using ItemPtr = std::unique_ptr<DiagramItem>;
+
     template <typename Match>
     void DeleteMatching(Match match);
     void IndexAdd(DiagramItem* item);
     void IndexRemove(DiagramItem* item);
-    DiagramItem* FirstInListOrder(const std::vector<DiagramItem*>& candidates) const;
+    // Position keys: strictly increasing from the front of the list to the back.
+    int64_t FrontKey() const;
+    int64_t BackKey() const;
+    void RenumberKeys();
+    // Where the item stands in items_, found by its key.
+    std::deque<ItemPtr>::iterator Locate(const DiagramItem* item);
+    // Takes the entry out of the list and the index; the caller puts it back.
+    ItemPtr Extract(DiagramItem* item);
+    void InsertFront(ItemPtr item);
+    void InsertBack(ItemPtr item);
+    void InsertAt(std::deque<ItemPtr>::iterator pos, ItemPtr item);
 
-    std::deque<std::unique_ptr<DiagramItem>> items_;
-    // Identity -> the items that carry it (more than one only after loading odd files).
-    std::unordered_map<int32_t, std::vector<DiagramItem*>> byId_;
+    std::deque<ItemPtr> items_;
+    // Identity -> the items that carry it, in list order (more than one only after loading
+    // odd files), so that finds by identity never walk the list.
+    std::unordered_map<int32_t, std::set<DiagramItem*, ListOrder>> byId_;
     bool modified_ = false;
 };
 

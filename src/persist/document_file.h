@@ -19,9 +19,14 @@ struct LoadResult {
     std::string message;  // a clear sentence naming the file, empty for Ok and NotDiagram
 };
 
-// Reads a document from bytes / from a file into an empty document.
+// Reads a document from bytes / from a file into a new, empty document. Ok and NotDiagram
+// leave the document ready for use with its modified flag cleared. After CutShort or
+// Unreadable the document may hold part of the file: the caller must discard it and open
+// no window for it (constructing the items has advanced the process-wide counters anyway).
+// displayName names the file in the message; paths are in the system's narrow encoding.
 LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
                                  const std::string& displayName = std::string());
+// Reads the whole file (regular files only) and loads it as above.
 LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document);
 
 // The bytes of a document as saved.
@@ -33,6 +38,7 @@ struct SaveResult {
 };
 
 // Replaces the file atomically: the old file stays intact until the new one is complete.
+// A successful save clears the document's modified flag; a failed one leaves it set.
 SaveResult SaveDocumentFile(VorlanDoc& document, const std::string& path);
 
 }  // namespace vorlan

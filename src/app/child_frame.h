@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <functional>
+#include <memory>
+
+namespace vorlan {
+
+class VorlanDoc;
+class VorlanView;
+struct AppState;
+
+// The window of one document: owns the document and shows it in one view, always maximised.
+class ChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+  public:
+    ChildFrame(std::unique_ptr<VorlanDoc> document, AppState& app, QWidget* parent = nullptr);
+    ~ChildFrame() override;
+
+    VorlanDoc& Document() const { return *document_; }
+    VorlanView* View() const { return view_; }
+
+    // The file the document is saved to; empty for a new document.
+    const QString& PathName() const { return path_; }
+    // A document opened from a file that was not a diagram keeps that file's name but must not
+    // overwrite it without the user choosing the name again.
+    bool NeedsNameOnSave() const { return path_.isEmpty() || nameOnSave_; }
+    void SetPathName(const QString& path, bool needsNameOnSave = false);
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& title);
+
+    // Shows the frame maximised whatever was asked: document windows are never shown otherwise.
+    void ActivateFrame();
+
+    // Asked before the window closes; false keeps it open.
+    std::function<bool(ChildFrame&)> queryClose;
+
+  signals:
+    void modifiedChanged(bool modified);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    std::unique_ptr<VorlanDoc> document_;
+    VorlanView* view_ = nullptr;
+    QString path_;
+    QString title_;
+    bool nameOnSave_ = false;
+};
+
+}  // namespace vorlan

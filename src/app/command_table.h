@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <vector>
+
+namespace vorlan {
+
+// One item of a popup: a separator when id is 0. The text may carry a tab and the key hint.
+struct MenuItemDef {
+    const char* text;
+    int id;
+};
+
+struct PopupDef {
+    const char* title;
+    std::vector<MenuItemDef> items;
+};
+
+using MenuDef = std::vector<PopupDef>;
+
+// Menu 128: no document window open. Menu 129: at least one document window.
+const MenuDef& NoDocumentMenu();
+const MenuDef& DocumentMenu();
+
+struct AcceleratorDef {
+    QKeySequence key;
+    int id;
+};
+
+// Accelerator table 128; it serves every window.
+const std::vector<AcceleratorDef>& AcceleratorTable();
+
+// Toolbar 128 in order; id 0 is a separator.
+struct ToolButtonDef {
+    int id;
+    const char* icon;  // resource path
+};
+const std::vector<ToolButtonDef>& ToolbarButtons();
+
+// The status-bar prompt and the tooltip of a command; empty when it has none.
+QString CommandPrompt(int id);
+QString CommandTooltip(int id);
+
+// "&New\tCtrl+N" -> "&New"; "&New\tCtrl+N" -> "Ctrl+N".
+QString ItemLabel(const char* text);
+QString ItemKeyHint(const char* text);
+
+// Commands the frame and the application handle themselves; everything else goes to the view.
+bool IsFrameworkCommand(int id);
+
+inline constexpr int RecentFileCount = 4;
+
+}  // namespace vorlan

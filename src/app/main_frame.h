@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/command_table.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace vorlan {
+
+class ChildFrame;
+class VorlanView;
+struct AppState;
+
+// The one top-level window: document windows in an MDI area, the menus, accelerators,
+// toolbar and status bar, and the routing of every command.
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainFrame(AppState& app, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    // The current document window, also while the main window itself is inactive.
+    ChildFrame* ActiveChild() const;
+    VorlanView* ActiveView() const;
+    std::vector<ChildFrame*> Children() const;
+    void AddChild(ChildFrame* child);
+
+    // The single action that menus, toolbar and accelerators share for a command.
+    QAction* Action(int id) const;
+    // The popups of menu 128 or 129, whichever the frame is showing now.
+    QList<QMenu*> CurrentMenus() const;
+    bool ShowingDocumentMenu() const { return showingDocumentMenu_; }
+    QLabel* IndicatorPane(int index) const { return indicators_[index]; }
+
+    // Checks Select Mode or Connect Mode on the toolbar from the canvas mode.
+    void UpdateModeButtons();
+    // The popup initialisation: check marks of the Mode popup and of "Fit to page".
+    void InitPopupMenu(QMenu* popup);
+    // Enables the commands that have a handler in the current state and greys the others.
+    void UpdateCommandStates();
+    // Routes a command: framework commands here or to the application, the rest to the view.
+    // False when nothing handled it.
+    bool OnCommand(int id);
+    void OnHelp();
+
+    void SetRecentFiles(const QStringList& files);
+
+    // Framework commands that the application object carries out (New, Open, Save...).
+    std::function<bool(int id)> appCommands;
+    // Asked before the main window closes; false keeps the program running.
+    std::function<bool()> queryExit;
+    // Each file dropped on the window.
+    std::function<void(const QString& path)> openDroppedFile;
+
+  signals:
+    void commandRouted(int id, bool handled);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    QAction* MakeAction(int id, const QString& text);
+    QMenu* BuildPopup(const PopupDef& def);
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void SwitchMenus();
+    void FillWindowList(QMenu* popup);
+    void UpdateTitle();
+    void ArrangeIcons();
+
+    AppState& app_;
+    QMdiArea* mdiArea_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* indicators_[3] = {nullptr, nullptr, nullptr};
+    std::map<int, QAction*> actions_;
+    QList<QMenu*> noDocumentMenus_;
+    QList<QMenu*> documentMenus_;
+    QList<QAction*> windowListActions_;
+    QStringList recentFiles_;
+    bool showingDocumentMenu_ = false;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,346 @@
+// Mouse input of the canvas: picking, dragging, rubber-band selection, label sizing, connect mode,
+// double click and the item context menu.
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "canvas/vorlan_view.h"
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+#include "platform/app_resources.h"
+
+namespace vorlan {
+
+namespace {
+
+// Without a prompt there is nobody to ask, and joining two dimensions needs an answer.
+class DeclinePrompt : public RelationshipPrompt {
+  public:
+    PromptAnswer AskNewRelationship(const DimensionTable&, const DimensionTable&) override {
+        return PromptAnswer::Cancel;
+    }
+};
+
+const QCursor AppResources::*GripCursor(LabelGrip grip) {
+    switch (grip) {
+        case LabelGrip::Body:
+            return &AppResources::MoveCursor;
+        case LabelGrip::Top:
+        case LabelGrip::Bottom:
+            return &AppResources::SizeNSCursor;
+        case LabelGrip::Left:
+        case LabelGrip::Right:
+            return &AppResources::SizeWECursor;
+        case LabelGrip::TopLeft:
+        case LabelGrip::BottomRight:
+            return &AppResources::SizeNWSECursor;
+        case LabelGrip::TopRight:
+        case LabelGrip::BottomLeft:
+            return &AppResources::SizeNESWCursor;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Point VorlanView::CanvasPoint(const QMouseEvent* event) const {
+    const QPoint client = event->position().toPoint();
+    return Point{client.x() - canvasOrigin.x, client.y() - canvasOrigin.y};
+}
+
+DiagramItem* VorlanView::PickItem(Point p) {
+    for (DiagramItem* item : document_.GetItems()) {
+        if (item->TypeCode() == kRelationshipCode) {
+            auto* rel = static_cast<Relationship*>(item);
+            const RelationshipPart part = rel->HitPart(p);
+            if (part != RelationshipPart::None) {
+                dragPart = part;
+                dragRelationship = rel;
+                return rel;
+            }
+        }
+        if (item->HitTest(p)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+DiagramItem* VorlanView::FrontHit(Point p) const {
+    for (DiagramItem* item : document_.GetItems()) {
+        if (item->HitTest(p)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+DiagramItem* VorlanView::BackHit(Point p) const {
+    DiagramItem* found = nullptr;
+    for (DiagramItem* item : document_.GetItems()) {
+        if (item->HitTest(p)) {
+            found = item;
+        }
+    }
+    return found;
+}
+
+bool VorlanView::StillInDocument(const DiagramItem* item) const {
+    return item != nullptr && document_.IndexOf(item) >= 0;
+}
+
+void VorlanView::ShowCursor(const QCursor AppResources::*cursor) {
+    // The cursor stays on the widget until the next one is set; Qt never restores a class cursor.
+    if (app_.resources != nullptr && cursor != nullptr) {
+        setCursor(app_.resources->*cursor);
+    }
+}
+
+void VorlanView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Point p = CanvasPoint(event);
+    dragPart = RelationshipPart::None;
+    if (app_.canvasMode == CanvasMode::Connect) {
+        ConnectPress(p);
+    } else {
+        SelectPress(p, event->modifiers().testFlag(Qt::ControlModifier));
+    }
+}
+
+void VorlanView::mouseMoveEvent(QMouseEvent* event) {
+    const Point p = CanvasPoint(event);
+    if (app_.canvasMode == CanvasMode::Connect) {
+        ConnectMove(p);
+    } else if (event->buttons().testFlag(Qt::LeftButton)) {
+        SelectDrag(p);
+    } else {
+        Hover(p);
+    }
+}
+
+void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
+    // Qt's implicit grab delivers the release even outside the window, so every gesture ends
+    // here and none is left hanging.
+    const Point p = CanvasPoint(event);
+    if (event->button() == Qt::RightButton) {
+        ContextMenuAt(p, event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    dragPart = RelationshipPart::None;
+    const bool wasConnecting = connecting;
+    connecting = false;
+    if (app_.canvasMode == CanvasMode::Connect) {
+        ConnectRelease(p, wasConnecting);
+    } else {
+        SelectRelease();
+    }
+}
+
+void VorlanView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    DiagramItem* item = PickItem(CanvasPoint(event));
+    if (item == nullptr) {
+        return;
+    }
+    OpenEditor(item);
+    // The dialog may have deleted the relationship held by the pick, and its window may have
+    // taken the release that would otherwise clear it.
+    dragPart = RelationshipPart::None;
+    dragRelationship = nullptr;
+    Repaint();
+}
+
+void VorlanView::SelectPress(Point p, bool ctrl) {
+    DiagramItem* item = PickItem(p);
+    if (item == nullptr) {
+        document_.SelectAll(false);
+        rubberBandAnchor = p;
+        rubberBandCorner = p;
+        rubberBanding = true;
+    } else if (item->TypeCode() == kLabelCode &&
+               static_cast<TextLabel*>(item)->grip != LabelGrip::None &&
+               static_cast<TextLabel*>(item)->grip != LabelGrip::Body) {
+        // A sizing grip resizes one label only, so nothing else may ride along on the drag.
+        document_.SelectAll(false);
+        item->selected = true;
+    } else {
+        rubberBanding = false;
+        if (!item->selected) {
+            if (!ctrl) {
+                document_.SelectAll(false);
+            }
+            item->selected = true;
+        }
+    }
+    lastPoint = p;
+    Repaint();
+}
+
+void VorlanView::SelectDrag(Point p) {
+    if (rubberBanding) {
+        rubberBandCorner = p;
+        Repaint();
+    } else if (dragPart != RelationshipPart::None) {
+        if (StillInDocument(dragRelationship) &&
+            dragRelationship->TypeCode() == kRelationshipCode) {
+            dragRelationship->DragPart(dragPart, p);
+            Repaint();
+        } else {
+            dragPart = RelationshipPart::None;
+            dragRelationship = nullptr;
+        }
+    } else {
+        const int32_t moved = document_.MoveSelected(p.x - lastPoint.x, p.y - lastPoint.y);
+        if (moved >= 1) {
+            document_.SetModifiedFlag(true);
+            Repaint();
+        }
+    }
+    lastPoint = p;
+}
+
+void VorlanView::Hover(Point p) {
+    bool hoverChanged = false;
+    const QCursor AppResources::*cursor = nullptr;
+    for (DiagramItem* item : document_.GetItems()) {
+        switch (item->TypeCode()) {
+            case kRelationshipCode:
+                if (static_cast<Relationship*>(item)->HitPart(p) != RelationshipPart::None) {
+                    cursor = &AppResources::MoveCursor;
+                }
+                break;
+            case kLabelCode: {
+                auto* label = static_cast<TextLabel*>(item);
+                if (label->UpdateHover(p)) {
+                    hoverChanged = true;
+                }
+                cursor = GripCursor(label->grip);
+                break;
+            }
+            default:
+                if (item->HitTest(p)) {
+                    cursor = &AppResources::MoveCursor;
+                }
+                break;
+        }
+        // Items behind the one that set the cursor are not asked, so their labels keep their
+        // last hover state.
+        if (cursor != nullptr) {
+            break;
+        }
+    }
+    ShowCursor(cursor != nullptr ? cursor : &AppResources::ArrowCursor);
+    if (hoverChanged) {
+        Repaint();
+    }
+    lastPoint = p;
+}
+
+void VorlanView::SelectRelease() {
+    if (!rubberBanding) {
+        return;
+    }
+    rubberBanding = false;
+    // The rectangle of the last move: the release point itself is not used.
+    const Rect rect = NormalizedRect(rubberBandAnchor, rubberBandCorner);
+    Repaint();
+    document_.SelectInRect(rect);
+}
+
+void VorlanView::ConnectMove(Point p) {
+    ShowCursor(FrontHit(p) != nullptr ? &AppResources::ConnectHitCursor
+                                      : &AppResources::ConnectCursor);
+    if (connecting) {
+        connectEnd = p;
+        Repaint();
+    }
+}
+
+void VorlanView::ConnectPress(Point p) {
+    // When items overlap, the one nearest the back becomes the source.
+    DiagramItem* source = BackHit(p);
+    if (source == nullptr) {
+        return;
+    }
+    connecting = true;
+    connectSource = source;
+    connectStart = p;
+    connectEnd = p;
+    Repaint();
+}
+
+void VorlanView::ConnectRelease(Point p, bool wasConnecting) {
+    DiagramItem* target = FrontHit(p);
+    if (wasConnecting && target != nullptr) {
+        document_.SetModifiedFlag(true);
+        // The source may have been deleted while the button was held.
+        if (StillInDocument(connectSource)) {
+            DeclinePrompt decline;
+            RelationshipPrompt& prompt = prompt_ != nullptr ? *prompt_ : decline;
+            ConnectTables(document_, connectSource, target, prompt);
+        }
+        secondPaintPending = true;
+    }
+    Repaint();
+}
+
+void VorlanView::ContextMenuAt(Point p, const QPoint& globalPos) {
+    dragPart = RelationshipPart::None;
+    dragRelationship = nullptr;
+    contextItem = FrontHit(p);
+    if (contextItem == nullptr || app_.resources == nullptr ||
+        app_.resources->ItemContextMenu == nullptr) {
+        return;
+    }
+    ShowCursor(&AppResources::ArrowCursor);
+    QMenu* menu = app_.resources->ItemContextMenu.get();
+    // The menu resource holds one popup; accept the commands either inside it or at the top.
+    const QList<QAction*> top = menu->actions();
+    if (!top.isEmpty() && top.front()->menu() != nullptr) {
+        menu = top.front()->menu();
+    }
+    QAction* chosen = menu->exec(globalPos);
+    if (chosen == nullptr) {
+        return;
+    }
+    bool ok = false;
+    const int command = chosen->data().toInt(&ok);
+    if (ok) {
+        HandleCommand(command);
+    }
+}
+
+void VorlanView::OpenEditor(DiagramItem* item) {
+    if (itemEditor_ == nullptr) {
+        return;
+    }
+    switch (item->TypeCode()) {
+        case kFactCode:
+            itemEditor_->EditFacts(*this, static_cast<FactTable*>(item));
+            break;
+        case kDimensionCode:
+            itemEditor_->EditDimensions(*this, static_cast<DimensionTable*>(item));
+            break;
+        case kLabelCode:
+            itemEditor_->EditLabels(*this, static_cast<TextLabel*>(item));
+            break;
+        case kRelationshipCode:
+            itemEditor_->EditRelationships(*this, static_cast<Relationship*>(item));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,310 @@
+// The view's construction, layout and commands.
+
+#include "canvas/vorlan_view.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <map>
+
+#include "canvas/command_ids.h"
+#include "canvas/deletion_prompts.h"
+#include "canvas/print_job.h"
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+#include "persist/qt/clipboard_transfer.h"
+#include "platform/app_resources.h"
+#include "platform/draw_resources.h"
+
+namespace vorlan {
+
+namespace {
+
+bool InDocument(const VorlanDoc& document, const DiagramItem* item) {
+    return item != nullptr && document.IndexOf(item) >= 0;
+}
+
+}  // namespace
+
+VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
+    : QWidget(parent), document_(document), app_(app) {
+    // Every painting covers the whole canvas from an off-screen image: erasing first would
+    // only make it flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    // Hover cursors need moves without a button held.
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    hBar_ = new QScrollBar(Qt::Horizontal, this);
+    vBar_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {hBar_, vBar_}) {
+        // The ranges never change: they depend neither on the window nor on the diagram.
+        bar->setRange(0, ScrollMax);
+        bar->setSingleStep(1);
+        bar->setPageStep(ScrollPageStep);
+        bar->setValue(0);
+        // Keys reach the view only as commands: the arrows move items, they never scroll.
+        bar->setFocusPolicy(Qt::NoFocus);
+        // The wheel does not scroll the canvas, not even over a bar.
+        bar->installEventFilter(this);
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { OnBarAction(bar, action); });
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar] {
+            const int pos = bar->sliderPosition();
+            if (bar == hBar_) {
+                HScroll(ScrollCode::ThumbPosition, pos);
+            } else {
+                VScroll(ScrollCode::ThumbPosition, pos);
+            }
+        });
+    }
+    LayoutBars();
+    Repaint();
+}
+
+VorlanView::~VorlanView() = default;
+
+bool VorlanView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && (watched == hBar_ || watched == vBar_)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize VorlanView::CanvasAreaSize() const {
+    const int w = width() - (vBar_ != nullptr ? vBar_->width() : 0);
+    const int h = height() - (hBar_ != nullptr ? hBar_->height() : 0);
+    return QSize(std::max(0, w), std::max(0, h));
+}
+
+void VorlanView::LayoutBars() {
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int w = std::max(0, width() - extent);
+    const int h = std::max(0, height() - extent);
+    hBar_->setGeometry(0, h, w, extent);
+    vBar_->setGeometry(w, 0, extent, h);
+}
+
+void VorlanView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutBars();
+}
+
+void VorlanView::wheelEvent(QWheelEvent* event) {
+    // The canvas scrolls only through its scroll bars.
+    event->ignore();
+}
+
+Rect VorlanView::VisibleCanvasRect() const {
+    const QSize area = CanvasAreaSize();
+    const int64_t left = -int64_t{canvasOrigin.x};
+    const int64_t top = -int64_t{canvasOrigin.y};
+    return Rect{int32_t(left), int32_t(top), int32_t(left + area.width()),
+                int32_t(top + area.height())};
+}
+
+void VorlanView::Repaint() {
+    update();
+}
+
+const DrawResources& VorlanView::Draw() const {
+    if (app_.resources != nullptr) {
+        return app_.resources->draw;
+    }
+    if (!fallbackDraw_) {
+        fallbackDraw_ = std::make_unique<DrawResources>(CreateDrawResources());
+    }
+    return *fallbackDraw_;
+}
+
+bool VorlanView::HandlesCommand(int commandId) {
+    switch (commandId) {
+        case cmd::EditCopy:
+        case cmd::EditCut:
+        case cmd::EditPaste:
+        case cmd::EditDelete:
+        case cmd::CopyDiagram:
+        case cmd::SelectAll:
+        case cmd::InsertFacts:
+        case cmd::InsertDimensions:
+        case cmd::InsertRelationships:
+        case cmd::InsertLabels:
+        case cmd::SelectMode:
+        case cmd::ConnectMode:
+        case cmd::BringToFront:
+        case cmd::SendToBack:
+        case cmd::MoveLeft:
+        case cmd::MoveUp:
+        case cmd::MoveRight:
+        case cmd::MoveDown:
+        case cmd::FitToPage:
+        case cmd::FilePrint:
+        case cmd::FilePrintPreview:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool VorlanView::HandleCommand(int commandId) {
+    switch (commandId) {
+        case cmd::EditCopy:
+        case cmd::EditCut:
+        case cmd::EditPaste:
+            RunClipboard(commandId);
+            return true;
+        case cmd::EditDelete:
+            if (!ConfirmDeleteItems(this)) {
+                return true;
+            }
+            document_.DeleteSelected();
+            ForgetDeletedItems();
+            secondPaintPending = true;
+            Repaint();
+            return true;
+        case cmd::CopyDiagram:
+            CopyDiagram();
+            return true;
+        case cmd::SelectAll:
+            document_.SelectAll(true);
+            Repaint();
+            return true;
+        case cmd::InsertFacts:
+        case cmd::InsertDimensions:
+        case cmd::InsertRelationships:
+        case cmd::InsertLabels:
+            RunEditor(commandId);
+            return true;
+        case cmd::SelectMode:
+        case cmd::ConnectMode:
+            // The mode belongs to the application: every window follows it, none repaints.
+            app_.canvasMode = commandId == cmd::SelectMode ? CanvasMode::Select : CanvasMode::Connect;
+            if (app_.updateModeButtons) {
+                app_.updateModeButtons();
+            }
+            return true;
+        case cmd::BringToFront:
+        case cmd::SendToBack:
+            Restack(commandId);
+            return true;
+        case cmd::MoveLeft:
+            document_.MoveSelected(-1, 0);
+            Repaint();
+            return true;
+        case cmd::MoveUp:
+            document_.MoveSelected(0, -1);
+            Repaint();
+            return true;
+        case cmd::MoveRight:
+            document_.MoveSelected(1, 0);
+            Repaint();
+            return true;
+        case cmd::MoveDown:
+            document_.MoveSelected(0, 1);
+            Repaint();
+            return true;
+        case cmd::FitToPage:
+            // The main frame shows the check mark; the canvas itself looks the same.
+            app_.fitPage = !app_.fitPage;
+            return true;
+        case cmd::FilePrint:
+            PrintCommand();
+            return true;
+        case cmd::FilePrintPreview:
+            PrintPreviewCommand();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void VorlanView::RunClipboard(int commandId) {
+    {
+        ClipboardTransfer transfer(document_, canvasOrigin, Draw(), this);
+        if (commandId == cmd::EditCopy) {
+            transfer.Copy();
+        } else if (commandId == cmd::EditCut) {
+            transfer.Cut();
+        } else {
+            transfer.Paste();
+        }
+    }
+    ForgetDeletedItems();
+    // Whatever the clipboard did, pasted or removed tables change the heights ends fit to.
+    secondPaintPending = true;
+    Repaint();
+}
+
+void VorlanView::CopyDiagram() {
+    // Recorded by identity, so that the flags go back to the same items after the copy.
+    std::map<int32_t, bool> saved;
+    for (const DiagramItem* item : document_.GetItems()) {
+        saved[item->id] = item->selected;
+    }
+    document_.SelectAll(true);
+    {
+        ClipboardTransfer transfer(document_, canvasOrigin, Draw(), this);
+        transfer.Copy();
+    }
+    for (DiagramItem* item : document_.GetItems()) {
+        const auto found = saved.find(item->id);
+        item->selected = found != saved.end() && found->second;
+    }
+    Repaint();
+}
+
+void VorlanView::RunEditor(int commandId) {
+    if (itemEditor_ == nullptr) {
+        return;
+    }
+    switch (commandId) {
+        case cmd::InsertFacts:
+            itemEditor_->EditFacts(*this, nullptr);
+            break;
+        case cmd::InsertDimensions:
+            itemEditor_->EditDimensions(*this, nullptr);
+            break;
+        case cmd::InsertRelationships:
+            itemEditor_->EditRelationships(*this, nullptr);
+            break;
+        default:
+            itemEditor_->EditLabels(*this, nullptr);
+            break;
+    }
+    ForgetDeletedItems();
+    secondPaintPending = true;
+    Repaint();
+}
+
+void VorlanView::Restack(int commandId) {
+    // The item may have gone since the context menu picked it.
+    if (InDocument(document_, contextItem)) {
+        if (commandId == cmd::BringToFront) {
+            document_.BringToFront(contextItem);
+        } else {
+            document_.SendToBack(contextItem);
+        }
+    } else {
+        contextItem = nullptr;
+    }
+    Repaint();
+}
+
+void VorlanView::ForgetDeletedItems() {
+    if (dragRelationship != nullptr && !InDocument(document_, dragRelationship)) {
+        dragRelationship = nullptr;
+        dragPart = RelationshipPart::None;
+    }
+    if (connectSource != nullptr && !InDocument(document_, connectSource)) {
+        connectSource = nullptr;
+        connecting = false;
+    }
+    if (contextItem != nullptr && !InDocument(document_, contextItem)) {
+        contextItem = nullptr;
+    }
+}
+
+}  // namespace vorlan

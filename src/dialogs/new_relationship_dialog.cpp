@@ -1,0 +1,108 @@
+#include "dialogs/new_relationship_dialog.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "model/table.h"
+#include "platform/text_codec.h"
+
+namespace vorlan {
+
+namespace {
+
+// The dialog's base units: layout positions are given in quarters of the average character
+// width and eighths of the character height of the dialog's font.
+struct DialogUnits {
+    int charWidth;
+    int charHeight;
+
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics fm(font);
+        const int alphabet = fm.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        charWidth = std::max(1, (alphabet / 26 + 1) / 2);
+        charHeight = std::max(1, fm.height());
+    }
+    // Rounded like the platform's multiply-divide.
+    int X(int du) const { return (du * charWidth + 2) / 4; }
+    int Y(int du) const { return (du * charHeight + 4) / 8; }
+    QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
+};
+
+}  // namespace
+
+NewRelationshipDialog::NewRelationshipDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Create new relationship?"));
+    setModal(true);
+    const DialogUnits du(font());
+    setFixedSize(du.X(164), du.Y(71));
+
+    // Created in tab order: the first tab stop, "1 : M", is also the default button.
+    oneToMany_ = new QPushButton(QStringLiteral("1 : M"), this);
+    oneToMany_->setGeometry(du.Rect(7, 50, 50, 14));
+    oneToMany_->setAutoDefault(true);
+    oneToMany_->setDefault(true);
+    manyToMany_ = new QPushButton(QStringLiteral("M : N"), this);
+    manyToMany_->setGeometry(du.Rect(57, 50, 50, 14));
+    manyToMany_->setAutoDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setGeometry(du.Rect(107, 50, 50, 14));
+    cancel_->setAutoDefault(true);
+
+    promptText_ = new QLabel(QStringLiteral("Create new relationship?"), this);
+    promptText_->setGeometry(du.Rect(7, 7, 150, 28));
+    // Table names are shown as they are, never read as markup.
+    promptText_->setTextFormat(Qt::PlainText);
+    promptText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    promptText_->setWordWrap(true);
+
+    connect(oneToMany_, &QPushButton::clicked, this, [this] { Finish(OneToMany); });
+    connect(manyToMany_, &QPushButton::clicked, this, [this] { Finish(ManyToMany); });
+    connect(cancel_, &QPushButton::clicked, this, &NewRelationshipDialog::reject);
+}
+
+QString NewRelationshipDialog::PromptText() const {
+    if (sourceTable == nullptr || targetTable == nullptr) {
+        return QStringLiteral("Create new relationship?");
+    }
+    return QStringLiteral("Create new relationship from ") + FromLocal(sourceTable->name) +
+           QStringLiteral(" to ") + FromLocal(targetTable->name) + QStringLiteral("?");
+}
+
+void NewRelationshipDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        promptText_->setText(PromptText());
+        oneToMany_->setFocus(Qt::OtherFocusReason);
+    }
+    QDialog::showEvent(event);
+}
+
+void NewRelationshipDialog::reject() {
+    Finish(Cancelled);
+}
+
+void NewRelationshipDialog::Finish(int32_t answer) {
+    result = answer;
+    done(0);
+}
+
+PromptAnswer DialogRelationshipPrompt::AskNewRelationship(const DimensionTable& source,
+                                                          const DimensionTable& target) {
+    NewRelationshipDialog dialog(parent_);
+    dialog.sourceTable = &source;
+    dialog.targetTable = &target;
+    dialog.exec();
+    switch (dialog.result) {
+        case NewRelationshipDialog::OneToMany:
+            return PromptAnswer::OneToMany;
+        case NewRelationshipDialog::ManyToMany:
+            return PromptAnswer::ManyToMany;
+        default:
+            return PromptAnswer::Cancel;
+    }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,130 @@
+#include "export/command_line.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/dump_json.h"
+#include "export/export_diagram.h"
+#include "model/vorlan_doc.h"
+#include "persist/document_file.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  vorlan [FILE.pmo]                      open the editor, with a diagram if named\n"
+    "  vorlan --export OUT IN.pmo [--scale F] [--fit]\n"
+    "                                         write a picture of the diagram; the format\n"
+    "                                         follows OUT: .svg, .png (F pixels per unit),\n"
+    "                                         .pdf (100 units per inch, or --fit to a page)\n"
+    "  vorlan --dump IN.pmo                   write the diagram as JSON to standard output\n"
+    "  vorlan --help                          show this help\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vorlan: %s\n", message.c_str());
+    return 2;
+}
+
+// Loads as File Open does; a foreign header is an error here, unlike in the editor.
+bool Load(const std::string& path, VorlanDoc& document, std::string& error) {
+    const LoadResult result = LoadDocumentFile(path, document);
+    switch (result.status) {
+        case LoadStatus::Ok:
+            return true;
+        case LoadStatus::NotDiagram:
+            error = path + ": not a diagram file";
+            return false;
+        default:
+            error = result.message.empty() ? path + ": cannot be read" : result.message;
+            return false;
+    }
+}
+
+bool ParseScale(const std::string& text, double& scale) {
+    char* end = nullptr;
+    scale = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0';
+}
+
+int Dump(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail("--dump needs exactly one input file (see --help)");
+    }
+    VorlanDoc document;
+    std::string error;
+    if (!Load(args[0], document, error)) {
+        return Fail(error);
+    }
+    const std::string json = DumpDocumentJson(document);
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
+        std::fflush(stdout) != 0) {
+        return Fail("cannot write to standard output");
+    }
+    return 0;
+}
+
+int Export(int argc, char** argv, const std::vector<std::string>& args) {
+    ExportOptions options;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--fit") {
+            options.fit = true;
+        } else if (args[i] == "--scale") {
+            if (i + 1 >= args.size() || !ParseScale(args[i + 1], options.scale)) {
+                return Fail("--scale needs a number");
+            }
+            ++i;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
+        return Fail("--export needs an output file and an input file (see --help)");
+    }
+    // No display is needed: pick the offscreen platform unless the caller chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    VorlanDoc document;
+    std::string error;
+    if (!Load(files[1], document, error)) {
+        return Fail(error);
+    }
+    const ExportResult result = ExportDiagram(document, files[0], options);
+    if (!result.ok) {
+        return Fail(result.error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool IsHeadlessCommand(int argc, char** argv) {
+    if (argc < 2) {
+        return false;
+    }
+    const std::string first = argv[1];
+    return first == "--export" || first == "--dump" || first == "--help" || first == "-h";
+}
+
+int RunHeadlessCommand(int argc, char** argv) {
+    const std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--dump") {
+        return Dump(args);
+    }
+    return Export(argc, argv, args);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,220 @@
+#include "export/dump_json.h"
+
+#include <cstdio>
+
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+
+namespace vorlan {
+
+namespace {
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t extra = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size()) {
+            return false;  // cut off inside a sequence
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point are not UTF-8.
+        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+const char* KindName(int32_t code) {
+    switch (code) {
+        case kDimensionCode:
+            return "dimension";
+        case kFactCode:
+            return "fact";
+        case kRelationshipCode:
+            return "relationship";
+        case kLabelCode:
+            return "label";
+        default:
+            return "unknown";
+    }
+}
+
+const char* SideName(int32_t side) {
+    switch (side) {
+        case BorderSide::Left:
+            return "left";
+        case BorderSide::Right:
+            return "right";
+        case BorderSide::Top:
+            return "top";
+        case BorderSide::Bottom:
+            return "bottom";
+        default:
+            return nullptr;
+    }
+}
+
+std::string SideJson(int32_t side) {
+    const char* name = SideName(side);
+    return name != nullptr ? Quote(name) : std::to_string(side);
+}
+
+std::string PointJson(Point p) {
+    return "{\"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+}
+
+std::string TableIdJson(const Table* t) {
+    return t != nullptr ? std::to_string(t->id) : "null";
+}
+
+void DumpTable(const Table& table, std::string& out) {
+    out += ", \"name\": " + JsonBytes(table.name);
+    out += ", \"width\": " + std::to_string(TableWidth);
+    out += ", \"height\": " + std::to_string(table.height);
+    out += ", \"headerHeight\": " + std::to_string(table.headerHeight);
+    out += ", \"attributes\": [";
+    bool first = true;
+    for (const auto& a : table.attributes) {
+        out += first ? "" : ", ";
+        out += JsonBytes(a->name);
+        first = false;
+    }
+    out += "]";
+    if (table.TypeCode() == kDimensionCode) {
+        const auto& dim = static_cast<const DimensionTable&>(table);
+        out += ", \"primaryKey\": ";
+        out += dim.primaryKey != nullptr ? JsonBytes(dim.primaryKey->name) : "null";
+    }
+    out += ", \"inheritedKeys\": [";
+    first = true;
+    for (const Attribute* key : InheritedKeys(table)) {
+        out += first ? "" : ", ";
+        out += JsonBytes(key->name);
+        first = false;
+    }
+    out += "]";
+}
+
+void DumpRelationship(const Relationship& rel, std::string& out) {
+    out += ", \"from\": {\"table\": " + TableIdJson(rel.fromTable) +
+           ", \"point\": " + PointJson(rel.fromPoint) + ", \"side\": " + SideJson(rel.fromSide) +
+           "}";
+    out += ", \"to\": {\"table\": " + TableIdJson(rel.toTable) +
+           ", \"point\": " + PointJson(rel.toPoint) + ", \"side\": " + SideJson(rel.toSide) + "}";
+    out += ", \"middle\": " + PointJson(Point{rel.midX, rel.midY});
+    out += ", \"kind\": ";
+    if (rel.kind == static_cast<int32_t>(RelationshipKind::OneToMany)) {
+        out += "\"1:M\"";
+    } else if (rel.kind == static_cast<int32_t>(RelationshipKind::ManyToMany)) {
+        out += "\"M:N\"";
+    } else {
+        out += std::to_string(rel.kind);
+    }
+}
+
+}  // namespace
+
+std::string JsonBytes(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) {
+        return Quote(bytes);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return "{\"hex\": \"" + hex + "\"}";
+}
+
+std::string DumpDocumentJson(const VorlanDoc& document) {
+    std::string out = "{\n  \"items\": [";
+    bool first = true;
+    for (const DiagramItem* item : document.GetItems()) {
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        const int32_t code = item->TypeCode();
+        out += "\"id\": " + std::to_string(item->id);
+        out += ", \"kind\": " + Quote(KindName(code));
+        out += ", \"x\": " + std::to_string(item->x) + ", \"y\": " + std::to_string(item->y);
+        if (IsTableCode(code)) {
+            DumpTable(static_cast<const Table&>(*item), out);
+        } else if (code == kRelationshipCode) {
+            DumpRelationship(static_cast<const Relationship&>(*item), out);
+        } else if (code == kLabelCode) {
+            const auto& label = static_cast<const TextLabel&>(*item);
+            out += ", \"width\": " + std::to_string(label.width);
+            out += ", \"height\": " + std::to_string(label.height);
+            out += ", \"text\": " + JsonBytes(label.text);
+        }
+        out += "}";
+    }
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,164 @@
+#include "export/export_diagram.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "model/vorlan_doc.h"
+#include "platform/draw_resources.h"
+#include "platform/qt_draw_context.h"
+#include "render/view_painting.h"
+
+namespace vorlan {
+
+namespace {
+
+// Fonts are measured on a screen-like image, so that heights match what the editor shows.
+QImage& MeasureDevice() {
+    static QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// The unseen first painting stores the tables' heights; the visible one then fits the
+// relationship ends to them, as the editor's second painting does.
+void StoreHeights(VorlanDoc& document, const DrawResources& resources) {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    QtDrawContext dc(painter, resources, &MeasureDevice());
+    DrawAll(dc, document, false);
+}
+
+// The extents of the diagram; an empty one gets a small blank picture.
+Rect PictureArea(const VorlanDoc& document) {
+    Rect area = ComputeExtents(document);
+    if (area.right <= area.left || area.bottom <= area.top) {
+        area = Rect{0, 0, 10, 10};
+    }
+    return area;
+}
+
+void Paint(QPainter& painter, VorlanDoc& document, const DrawResources& resources,
+           const Rect& area) {
+    QtDrawContext dc(painter, resources, &MeasureDevice());
+    PaintCanvas(dc, document, CanvasOverlay{}, Point{-area.left, -area.top}, area.Width(),
+                area.Height(), false);
+}
+
+bool WriteFile(const std::string& path, const QByteArray& bytes, std::string& error) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray Svg(VorlanDoc& document, const DrawResources& resources, const Rect& area) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(area.Width(), area.Height()));
+    svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
+    svg.setResolution(96);
+    svg.setTitle(QStringLiteral("Vorlan diagram"));
+    {
+        QPainter painter(&svg);
+        Paint(painter, document, resources, area);
+    }
+    return buffer.data();
+}
+
+QByteArray Png(VorlanDoc& document, const DrawResources& resources, const Rect& area,
+               double scale) {
+    const int w = std::max(1, static_cast<int>(std::lround(area.Width() * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(area.Height() * scale)));
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setWorldTransform(QTransform::fromScale(scale, scale));
+        Paint(painter, document, resources, area);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+QByteArray Pdf(VorlanDoc& document, const DrawResources& resources, const Rect& area, bool fit) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QStringLiteral("Vorlan"));
+    pdf.setResolution(1200);
+    const double widthInch = area.Width() / 100.0;
+    const double heightInch = area.Height() / 100.0;
+    if (fit) {
+        const bool landscape = area.Width() > area.Height();
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    } else {
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(widthInch, heightInch), QPageSize::Inch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    }
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    double scale = pdf.resolution() / 100.0;  // 100 canvas units per inch
+    if (fit) {
+        // One scale for both directions, so that the diagram keeps its proportions.
+        scale =
+            std::min(page.width() / double(area.Width()), page.height() / double(area.Height()));
+    }
+    painter.setWorldTransform(QTransform::fromScale(scale, scale));
+    Paint(painter, document, resources, area);
+    painter.end();
+    return buffer.data();
+}
+
+}  // namespace
+
+ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
+                           const ExportOptions& options) {
+    ExportResult result;
+    const QString suffix = QFileInfo(QString::fromStdString(outPath)).suffix().toLower();
+    if (suffix != "svg" && suffix != "png" && suffix != "pdf") {
+        result.error = "unknown output format for " + outPath + " (use .svg, .png or .pdf)";
+        return result;
+    }
+    if (!(options.scale > 0.0) || options.scale > 64.0) {
+        result.error = "the scale must lie above 0 and at most 64";
+        return result;
+    }
+    const DrawResources resources = CreateDrawResources();
+    document.SelectAll(false);
+    StoreHeights(document, resources);
+    const Rect area = PictureArea(document);
+    const double pixels =
+        double(area.Width()) * options.scale * double(area.Height()) * options.scale;
+    if (suffix == "png" && pixels > 400.0e6) {
+        result.error = "the picture would be too large for PNG; use a smaller --scale or SVG";
+        return result;
+    }
+    QByteArray bytes;
+    if (suffix == "svg") {
+        bytes = Svg(document, resources, area);
+    } else if (suffix == "png") {
+        bytes = Png(document, resources, area, options.scale);
+    } else {
+        bytes = Pdf(document, resources, area, options.fit);
+    }
+    result.ok = WriteFile(outPath, bytes, result.error);
+    return result;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,116 @@
+#include "persist/document_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "model/vorlan_doc.h"
+#include "persist/atomic_file.h"
+#include "persist/byte_archive.h"
+
+namespace vorlan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader = "Vorlan Document v1.00";
+
+std::string Quoted(const std::string& name) {
+    return "\"" + (name.empty() ? std::string("untitled") : name) + "\"";
+}
+
+LoadResult Unreadable(const std::string& name, const std::string& reason) {
+    return LoadResult{LoadStatus::Unreadable,
+                      "Cannot open the file " + Quoted(name) + ": " + reason + "."};
+}
+
+}  // namespace
+
+LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
+                                 const std::string& displayName) {
+    ByteReader reader(bytes);
+    try {
+        document.Serialize(reader);
+    } catch (const std::bad_alloc&) {
+        return Unreadable(displayName, "there is not enough memory to load it");
+    }
+    if (reader.Failed()) {
+        return LoadResult{LoadStatus::CutShort,
+                          "Cannot open the file " + Quoted(displayName) +
+                              ": it ends before the diagram is complete. The file is damaged "
+                              "or is not a Vorlan document."};
+    }
+    document.SetModifiedFlag(false);
+    ByteReader first(bytes);
+    if (first.ReadRawLine() != kHeader) {
+        return LoadResult{LoadStatus::NotDiagram, std::string()};
+    }
+    return LoadResult{};
+}
+
+LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(path), ec);
+    if (ec) {
+        return Unreadable(path, ec.message());
+    }
+    // A pipe or a device could deliver bytes without end; a document is a plain file.
+    if (!fs::is_regular_file(status)) {
+        return Unreadable(path,
+                          fs::is_directory(status) ? "it is a folder" : "it is not a regular file");
+    }
+    const uintmax_t size = fs::file_size(fs::path(path), ec);
+    if (ec) {
+        return Unreadable(path, ec.message());
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return Unreadable(path, std::error_code(errno, std::generic_category()).message());
+    }
+    std::string bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::exception&) {
+        std::fclose(file);
+        return Unreadable(path, "there is not enough memory to load it");
+    }
+    // Reads at most the size found above: a file that grows meanwhile cannot make it more.
+    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        return Unreadable(path,
+                          std::error_code(error ? error : EIO, std::generic_category()).message());
+    }
+    bytes.resize(got);
+    return LoadDocumentFromBytes(bytes, document, path);
+}
+
+std::string SaveDocumentToBytes(VorlanDoc& document) {
+    std::string out;
+    ByteWriter writer(out);
+    document.Serialize(writer);
+    return out;
+}
+
+SaveResult SaveDocumentFile(VorlanDoc& document, const std::string& path) {
+    std::string bytes;
+    try {
+        bytes = SaveDocumentToBytes(document);
+    } catch (const std::bad_alloc&) {
+        return SaveResult{false,
+                          "Cannot save the file \"" + path + "\": there is not enough memory."};
+    }
+    SaveResult result = WriteFileAtomically(path, bytes);
+    if (result.ok) {
+        document.SetModifiedFlag(false);
+    }
+    return result;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,47 @@
+#include "platform/app_resources.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "platform/cursors.h"
+
+namespace vorlan {
+
+namespace {
+
+// Kept here rather than taken from the canvas layer, which sits above this one.
+constexpr int BringToFrontCommand = 32788;
+constexpr int SendToBackCommand = 32789;
+
+std::unique_ptr<QMenu> CreateItemContextMenu() {
+    auto menu = std::make_unique<QMenu>();
+    QAction* front = menu->addAction(QStringLiteral("Bring to Front"));
+    front->setData(BringToFrontCommand);
+    front->setStatusTip(QStringLiteral("Bring object to foreground"));
+    QAction* back = menu->addAction(QStringLiteral("Send to Back"));
+    back->setData(SendToBackCommand);
+    back->setStatusTip(QStringLiteral("Send object to background"));
+    return menu;
+}
+
+}  // namespace
+
+AppResources::AppResources() = default;
+AppResources::~AppResources() = default;
+
+std::unique_ptr<AppResources> CreateResources() {
+    auto resources = std::make_unique<AppResources>();
+    resources->ArrowCursor = QCursor(Qt::ArrowCursor);
+    resources->MoveCursor = QCursor(Qt::SizeAllCursor);
+    resources->SizeNSCursor = QCursor(Qt::SizeVerCursor);
+    resources->SizeWECursor = QCursor(Qt::SizeHorCursor);
+    resources->SizeNESWCursor = QCursor(Qt::SizeBDiagCursor);
+    resources->SizeNWSECursor = QCursor(Qt::SizeFDiagCursor);
+    resources->ConnectCursor = MakeConnectCursor();
+    resources->ConnectHitCursor = MakeConnectHitCursor();
+    resources->draw = CreateDrawResources();
+    resources->ItemContextMenu = CreateItemContextMenu();
+    return resources;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QPen>
+#include <QPoint>
+
+#include "platform/draw_context.h"
+#include "platform/draw_resources.h"
+
+class QPainter;
+class QPaintDevice;
+
+namespace vorlan {
+
+// The drawing context over a QPainter: screen images, printers, SVG and PDF all draw through it.
+// `measure` is the device fonts are measured on (the painter's device when none is given).
+class QtDrawContext : public DrawContext {
+  public:
+    QtDrawContext(QPainter& painter, const DrawResources& resources,
+                  QPaintDevice* measure = nullptr);
+    ~QtDrawContext() override;
+
+    void SelectStock(StockObject object) override;
+    void SelectPen(SharedPen pen) override;
+    void SelectFont(SharedFont font) override;
+    int32_t FontCellHeight() override;
+    void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb color) override;
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void DrawText(std::string_view text, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                  uint32_t flags) override;
+    void SetTextMapping() override;
+    void SetAnisotropicMapping() override;
+    void SetWindowOrigin(int32_t x, int32_t y) override;
+    void SetWindowExtent(int32_t cx, int32_t cy) override;
+    void SetViewportOrigin(int32_t x, int32_t y) override;
+    void SetViewportExtent(int32_t cx, int32_t cy) override;
+    Rgb BackgroundColor() const override;
+    bool RectVisible(int32_t left, int32_t top, int32_t right, int32_t bottom) const override;
+
+    void SetBackgroundColor(Rgb color);
+
+  private:
+    void ApplyMapping();
+    const QFont& SelectedFont() const;
+
+    QPainter& painter_;
+    const DrawResources& resources_;
+    QPaintDevice* measure_;
+    QPen pen_;
+    QBrush brush_;
+    SharedFont font_ = SharedFont::NormalFont;
+    QPoint current_;
+    Rgb background_ = kWhite;
+    bool anisotropic_ = false;
+    QPoint windowOrigin_;
+    QPoint windowExtent_{1, 1};
+    QPoint viewportOrigin_;
+    QPoint viewportExtent_{1, 1};
+};
+
+}  // namespace vorlan

@@ -1,0 +1,330 @@
+#include "render/item_renderer.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+
+namespace vorlan {
+
+namespace {
+
+// The stub reaches the table border 15 units away; the prongs open toward the table.
+constexpr int32_t StubLength = EndStub + 1;
+constexpr int32_t ProngStart = 9;
+constexpr int32_t SideSpread = 6;
+constexpr int32_t BottomSpread = 7;
+
+constexpr uint32_t kRowFlags = TextFlag::SingleLine | TextFlag::VCenter;
+constexpr uint32_t kHeaderFlags = TextFlag::SingleLine | TextFlag::Center | TextFlag::VCenter;
+constexpr uint32_t kLabelFlags = TextFlag::WordBreak | TextFlag::ExpandTabs;
+
+// Heights from files with absurd row counts must not overflow the stored 32-bit values.
+int32_t Clamp32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Coordinates from files may sit at the ends of the 32-bit range; offsets saturate there.
+int32_t Sat(int64_t value) {
+    return Clamp32(value);
+}
+
+void Dot(DrawContext& dc, int64_t cx, int64_t cy) {
+    dc.Ellipse(Sat(cx - DotRadius), Sat(cy - DotRadius), Sat(cx + DotRadius), Sat(cy + DotRadius));
+}
+
+void CornerDots(DrawContext& dc, const Table& table) {
+    const int64_t right = int64_t{table.x} + TableWidth;
+    const int64_t bottom = int64_t{table.y} + table.height;
+    Dot(dc, table.x, table.y);
+    Dot(dc, right, table.y);
+    Dot(dc, right, bottom);
+    Dot(dc, table.x, bottom);
+}
+
+struct TableLayout {
+    int32_t h = 0;
+    int32_t bodyTop = 0;
+    int32_t bodyBottom = 0;
+    int32_t rowTop = 0;
+};
+
+// Measures the row pitch with NormalFont whatever font the rows use, and stores the heights:
+// hit testing, bounds and relationship ends rely on them even for tables out of sight.
+TableLayout MeasureTable(DrawContext& dc, Table& table, int64_t rows) {
+    dc.SelectFont(SharedFont::NormalFont);
+    TableLayout layout;
+    layout.h = dc.FontCellHeight();
+    const int32_t header = Clamp32(int64_t{layout.h} + 2 * TextMargin);
+    layout.bodyTop = Clamp32(int64_t{table.y} + header);
+    layout.bodyBottom = Clamp32(int64_t{layout.bodyTop} + rows * layout.h + 2 * TextMargin);
+    layout.rowTop = Clamp32(int64_t{layout.bodyTop} + TextMargin);
+    table.headerHeight = header;
+    table.height = Clamp32(int64_t{layout.bodyBottom} - table.y);
+    return layout;
+}
+
+// Whether anything of the table, dots included, can reach the output.
+bool TableVisible(const DrawContext& dc, const Table& table) {
+    return dc.RectVisible(Sat(int64_t{table.x} - DotRadius), Sat(int64_t{table.y} - DotRadius),
+                          Sat(int64_t{table.x} + TableWidth + DotRadius),
+                          Sat(int64_t{table.y} + table.height + DotRadius));
+}
+
+void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& layout,
+                       const std::string& title) {
+    const int32_t right = Sat(int64_t{table.x} + TableWidth);
+    dc.FillRect(table.x, table.y, right, layout.bodyTop, kWhite);
+    dc.DrawText(title, table.x, table.y, right, layout.bodyTop, kHeaderFlags);
+    dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
+}
+
+void DrawRow(DrawContext& dc, const Table& table, TableLayout& layout, const std::string& text) {
+    const int32_t left = Sat(int64_t{table.x} + TextMargin);
+    const int32_t right = Sat(int64_t{table.x} + TableWidth - TextMargin);
+    const int32_t bottom = Clamp32(int64_t{layout.rowTop} + layout.h);
+    // Very long tables mostly lie outside the output.
+    if (dc.RectVisible(left, layout.rowTop, right, bottom)) {
+        dc.DrawText(text, left, layout.rowTop, right, bottom, kRowFlags);
+    }
+    layout.rowTop = bottom;
+}
+
+void Widen(Rect& bounds, const Table& table) {
+    Widen(bounds, table.x, table.y, Sat(int64_t{table.x} + TableWidth),
+          Sat(int64_t{table.y} + table.height));
+}
+
+}  // namespace
+
+ItemRenderer::ItemRenderer(DrawContext& dc, bool printing) : dc_(dc), printing_(printing) {}
+
+void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool dots) {
+    const std::vector<const Attribute*> inherited = InheritedKeys(table);
+    // A key kept alive after its attribute left the list still gets its row; counting the rows
+    // actually drawn keeps that row inside the box.
+    int64_t rows = static_cast<int64_t>(inherited.size());
+    for (const auto& attribute : table.attributes) {
+        if (attribute.get() != table.primaryKey) {
+            ++rows;
+        }
+    }
+    if (table.primaryKey != nullptr) {
+        ++rows;
+    }
+    TableLayout layout = MeasureTable(dc_, table, rows);
+    if (!TableVisible(dc_, table)) {
+        return;
+    }
+    dc_.SelectStock(StockObject::BlackPen);
+    dc_.SelectStock(StockObject::WhiteBrush);
+    dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
+    DrawHeaderAndBody(dc_, table, layout, table.name);
+
+    if (table.primaryKey != nullptr) {
+        dc_.SelectFont(printFonts ? SharedFont::PrintBoldFont : SharedFont::BoldFont);
+        DrawRow(dc_, table, layout, table.primaryKey->name + " (PK)");
+    }
+    dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
+    for (const auto& attribute : table.attributes) {
+        if (attribute.get() != table.primaryKey) {
+            DrawRow(dc_, table, layout, attribute->name);
+        }
+    }
+    for (const Attribute* key : inherited) {
+        DrawRow(dc_, table, layout, key->name + " (FK)");
+    }
+    if (dots && table.selected) {
+        dc_.SelectStock(StockObject::BlackBrush);
+        CornerDots(dc_, table);
+    }
+}
+
+void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
+    const std::vector<const Attribute*> inherited = InheritedKeys(table);
+    const int64_t rows =
+        static_cast<int64_t>(inherited.size()) + static_cast<int64_t>(table.attributes.size());
+    TableLayout layout = MeasureTable(dc_, table, rows);
+    if (!TableVisible(dc_, table)) {
+        return;
+    }
+    dc_.SelectStock(StockObject::WhiteBrush);
+    dc_.SelectPen(SharedPen::ThickPen);
+    dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
+    DrawHeaderAndBody(dc_, table, layout, table.name + " fact table");
+    for (const Attribute* key : inherited) {
+        DrawRow(dc_, table, layout, key->name + " (FK)");
+    }
+    for (const auto& attribute : table.attributes) {
+        DrawRow(dc_, table, layout, attribute->name);
+    }
+    if (dots && table.selected) {
+        dc_.SelectStock(StockObject::BlackPen);
+        dc_.SelectStock(StockObject::BlackBrush);
+        CornerDots(dc_, table);
+    }
+}
+
+void ItemRenderer::DrawLabel(TextLabel& label, bool printFonts, bool dots) {
+    const int32_t right = Sat(int64_t{label.x} + label.width);
+    const int32_t bottom = Sat(int64_t{label.y} + label.height);
+    if (!dc_.RectVisible(Sat(int64_t{label.x} - DotRadius), Sat(int64_t{label.y} - DotRadius),
+                         Sat(int64_t{right} + DotRadius), Sat(int64_t{bottom} + DotRadius))) {
+        return;
+    }
+    dc_.SelectStock(StockObject::BlackPen);
+    dc_.SelectStock(StockObject::WhiteBrush);
+    dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
+    if (label.hot || label.selected) {
+        dc_.Rectangle(label.x, label.y, right, bottom);
+    }
+    if (dots && label.selected) {
+        dc_.SelectStock(StockObject::BlackBrush);
+        Dot(dc_, label.x, label.y);
+        Dot(dc_, right, label.y);
+        Dot(dc_, label.x, bottom);
+        Dot(dc_, right, bottom);
+    }
+    dc_.DrawText(label.text, Sat(int64_t{label.x} + LabelTextMargin),
+                 Sat(int64_t{label.y} + LabelTextMargin), Sat(int64_t{right} - LabelTextMargin),
+                 Sat(int64_t{bottom} - LabelTextMargin), kLabelFlags);
+}
+
+void ItemRenderer::DrawLinks(const Relationship& relationship) {
+    const Point from = relationship.fromPoint;
+    const Point to = relationship.toPoint;
+    switch (relationship.kind) {
+        case static_cast<int32_t>(RelationshipKind::OneToMany):
+            DrawEnd(dc_, relationship.fromSide, from, false);
+            DrawEnd(dc_, relationship.toSide, to, true);
+            break;
+        case static_cast<int32_t>(RelationshipKind::ManyToMany):
+            DrawEnd(dc_, relationship.fromSide, from, true);
+            DrawEnd(dc_, relationship.toSide, to, true);
+            break;
+        default:
+            // Only a file can carry another kind: such a relationship has no end symbols.
+            break;
+    }
+    dc_.MoveTo(from.x, from.y);
+    dc_.LineTo(relationship.midX, from.y);
+    dc_.LineTo(relationship.midX, to.y);
+    dc_.LineTo(to.x, to.y);
+}
+
+void ItemRenderer::DrawUnderlay(Relationship& relationship) {
+    if (relationship.fromTable == nullptr || relationship.toTable == nullptr) {
+        return;
+    }
+    relationship.FitEndsToTables();
+    const Point from = relationship.fromPoint;
+    const Point to = relationship.toPoint;
+    const int64_t reach = StubLength + DotRadius;
+    if (!dc_.RectVisible(Sat(std::min({from.x, to.x, relationship.midX}) - reach),
+                         Sat(std::min(from.y, to.y) - reach),
+                         Sat(std::max({from.x, to.x, relationship.midX}) + reach + 1),
+                         Sat(std::max(from.y, to.y) + reach + 1))) {
+        return;
+    }
+    dc_.SelectStock(StockObject::BlackPen);
+    DrawLinks(relationship);
+    if (relationship.selected) {
+        dc_.SelectStock(StockObject::BlackBrush);
+        Dot(dc_, from.x, from.y);
+        Dot(dc_, to.x, to.y);
+        Dot(dc_, relationship.midX, from.y);
+        Dot(dc_, relationship.midX, to.y);
+    }
+}
+
+void ItemRenderer::DrawItem(DimensionTable& table) {
+    DrawDimension(table, printing_, true);
+}
+
+void ItemRenderer::DrawItem(FactTable& table) {
+    DrawFact(table, printing_, true);
+}
+
+void ItemRenderer::DrawItem(TextLabel& label) {
+    DrawLabel(label, printing_, true);
+}
+
+void ItemRenderer::DrawExport(Relationship& relationship, Rect& bounds, bool linesPass) {
+    if (!linesPass) {
+        return;
+    }
+    dc_.SelectStock(StockObject::BlackPen);
+    const Table* from = relationship.fromTable;
+    const Table* to = relationship.toTable;
+    if (from == nullptr || to == nullptr || !from->selected || !to->selected) {
+        return;
+    }
+    DrawLinks(relationship);
+    relationship.AddToBounds(bounds);
+}
+
+void ItemRenderer::DrawExport(DimensionTable& table, Rect& bounds, bool linesPass) {
+    if (linesPass) {
+        return;
+    }
+    DrawDimension(table, false, false);
+    Widen(bounds, table);
+}
+
+void ItemRenderer::DrawExport(FactTable& table, Rect& bounds, bool linesPass) {
+    if (linesPass) {
+        return;
+    }
+    DrawFact(table, false, false);
+    Widen(bounds, table);
+}
+
+void ItemRenderer::DrawExport(TextLabel& label, Rect& bounds, bool linesPass) {
+    if (linesPass) {
+        return;
+    }
+    DrawLabel(label, false, false);
+    label.AddToBounds(bounds);
+}
+
+void DrawEnd(DrawContext& dc, int32_t side, Point point, bool crowFoot) {
+    const int64_t px = point.x;
+    const int64_t py = point.y;
+    auto move = [&dc](int64_t x, int64_t y) { dc.MoveTo(Sat(x), Sat(y)); };
+    auto line = [&dc](int64_t x, int64_t y) { dc.LineTo(Sat(x), Sat(y)); };
+    move(px, py);
+    switch (side) {
+        case BorderSide::Left:
+        case BorderSide::Right: {
+            // Toward the table: right of a left end, left of a right end.
+            const int32_t dir = side == BorderSide::Left ? 1 : -1;
+            line(px + dir * StubLength, py);
+            if (crowFoot) {
+                move(px + dir * ProngStart, py);
+                line(px + dir * StubLength, py - SideSpread);
+                move(px + dir * ProngStart, py);
+                line(px + dir * StubLength, py + SideSpread);
+            }
+            break;
+        }
+        case BorderSide::Bottom:
+            line(px, py - StubLength);
+            if (crowFoot) {
+                move(px, py - ProngStart);
+                line(px - BottomSpread, py - StubLength);
+                move(px, py - ProngStart);
+                line(px + BottomSpread, py - StubLength);
+            }
+            break;
+        default:
+            // A top end (and any unknown side) has no stub.
+            break;
+    }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+#include "model/interfaces.h"
+#include "platform/draw_context.h"
+
+namespace vorlan {
+
+class Table;
+
+inline constexpr int32_t TextMargin = 3;
+inline constexpr int32_t DotRadius = 2;
+
+// Draws the items of a diagram into one drawing context. `printing` selects the print fonts.
+class ItemRenderer : public ItemPainter {
+  public:
+    ItemRenderer(DrawContext& dc, bool printing);
+
+    void DrawUnderlay(Relationship& relationship) override;
+    void DrawItem(DimensionTable& table) override;
+    void DrawItem(FactTable& table) override;
+    void DrawItem(TextLabel& label) override;
+    void DrawExport(Relationship& relationship, Rect& bounds, bool linesPass) override;
+    void DrawExport(DimensionTable& table, Rect& bounds, bool linesPass) override;
+    void DrawExport(FactTable& table, Rect& bounds, bool linesPass) override;
+    void DrawExport(TextLabel& label, Rect& bounds, bool linesPass) override;
+
+  private:
+    void DrawDimension(DimensionTable& table, bool printFonts, bool dots);
+    void DrawFact(FactTable& table, bool printFonts, bool dots);
+    void DrawLabel(TextLabel& label, bool printFonts, bool dots);
+    void DrawLinks(const Relationship& relationship);
+
+    DrawContext& dc_;
+    bool printing_;
+};
+
+// Draws one end of a relationship: the stub toward the table, with a crow's foot if asked.
+// `side` is a BorderSide value; Top and unknown values only move the current position.
+void DrawEnd(DrawContext& dc, int32_t side, Point point, bool crowFoot);
+
+}  // namespace vorlan

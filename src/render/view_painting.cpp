@@ -1,0 +1,95 @@
+#include "render/view_painting.h"
+
+#include <algorithm>
+
+#include "model/diagram_item.h"
+#include "model/vorlan_doc.h"
+#include "render/item_renderer.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t ExtentsMargin = 5;
+constexpr int32_t ExtentsStart = 9999999;
+constexpr int32_t PictureMargin = 5;
+constexpr int32_t PictureStart = 999999;
+
+}  // namespace
+
+void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing) {
+    const ItemList items = doc.GetItems();
+    ItemRenderer renderer(dc, printing);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        (*it)->DrawUnderlay(renderer);
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        (*it)->DrawItem(renderer);
+    }
+}
+
+void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, Point canvasOrigin,
+                 int32_t width, int32_t height, bool printing) {
+    dc.SetTextMapping();
+    dc.FillRect(0, 0, width, height, dc.BackgroundColor());
+    dc.SetWindowOrigin(-canvasOrigin.x, -canvasOrigin.y);
+    if (overlay.connecting) {
+        // Before the items, so that tables and labels cover the rubber line.
+        dc.SelectPen(SharedPen::RedPen);
+        dc.MoveTo(overlay.connectStart.x, overlay.connectStart.y);
+        dc.LineTo(overlay.connectEnd.x, overlay.connectEnd.y);
+    }
+    DrawAll(dc, doc, printing);
+    if (overlay.rubberBanding) {
+        const Rect box = NormalizedRect(overlay.rubberBandAnchor, overlay.rubberBandCorner);
+        dc.SelectStock(StockObject::HollowBrush);
+        dc.SelectPen(SharedPen::DottedPen);
+        dc.Rectangle(box.left, box.top, box.right, box.bottom);
+    }
+}
+
+Rect ComputeExtents(const VorlanDoc& doc) {
+    Rect extents{ExtentsStart, ExtentsStart, -ExtentsStart, -ExtentsStart};
+    const ItemList items = doc.GetItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        (*it)->AddToBounds(extents);
+    }
+    // Saturating: an item at the edge of the coordinate range must not wrap the margin around.
+    auto widen = [](int32_t v, int32_t by) {
+        const int64_t moved = int64_t{v} + by;
+        return static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
+    };
+    extents.left = widen(extents.left, -ExtentsMargin);
+    extents.top = widen(extents.top, -ExtentsMargin);
+    extents.right = widen(extents.right, ExtentsMargin);
+    extents.bottom = widen(extents.bottom, ExtentsMargin);
+    return extents;
+}
+
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc) {
+    dc.SetTextMapping();
+    const ItemList items = doc.GetItems();
+    const bool any =
+        std::any_of(items.begin(), items.end(), [](const DiagramItem* i) { return i->selected; });
+    if (!any) {
+        // An empty copy gives an empty picture rather than a frame turned inside out.
+        return Rect{};
+    }
+    Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
+    ItemRenderer renderer(dc, false);
+    for (const bool linesPass : {true, false}) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if ((*it)->selected) {
+                (*it)->DrawExport(renderer, bounds, linesPass);
+            }
+        }
+    }
+    const Rect frame{bounds.left - PictureMargin, bounds.top - PictureMargin,
+                     bounds.right + PictureMargin, bounds.bottom + PictureMargin};
+    dc.SelectStock(StockObject::WhitePen);
+    dc.SelectStock(StockObject::HollowBrush);
+    dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);
+    return frame;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+#include "platform/draw_context.h"
+
+namespace vorlan {
+
+class VorlanDoc;
+
+// The view's transient drawing over the items: the connect rubber line and the selection box.
+struct CanvasOverlay {
+    bool connecting = false;
+    Point connectStart;
+    Point connectEnd;
+    bool rubberBanding = false;
+    Point rubberBandAnchor;
+    Point rubberBandCorner;
+};
+
+// Both passes over a snapshot of the items, back to front: relationships, then tables and labels.
+void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing);
+
+// Paints the visible canvas into an off-screen context of width x height pixels whose pixel p
+// shows canvas point p - canvasOrigin. The caller owns the image and the copy to the window.
+void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, Point canvasOrigin,
+                 int32_t width, int32_t height, bool printing);
+
+// The area of the whole diagram with a margin of 5; for an empty document the start values
+// widened by 5 (left far right of right).
+Rect ComputeExtents(const VorlanDoc& doc);
+
+// Draws the selected items for the clipboard picture, framed in white 5 units around them, and
+// returns that frame. With nothing selected nothing is drawn and an empty rect is returned.
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc);
+
+}  // namespace vorlan

@@ -1,0 +1,228 @@
+// Headless export and dump: the pictures and the JSON, and the command line's error lines.
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "export/dump_json.h"
+#include "export/export_diagram.h"
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+#include "persist/document_file.h"
+
+namespace vorlan {
+namespace {
+
+QGuiApplication& App() {
+    static int argc = 1;
+    static char name[] = "export_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+// A dimension with a key joined to a fact, and a label: every kind once.
+struct Fixture {
+    VorlanDoc doc;
+    DimensionTable* dim;
+    FactTable* fact;
+    Relationship* rel;
+    TextLabel* label;
+
+    Fixture() {
+        auto d = std::make_unique<DimensionTable>();
+        d->name = "Customer";
+        d->x = 20;
+        d->y = 30;
+        d->AddAttributeNamed("CustomerKey");
+        d->AddAttributeNamed("Name");
+        d->primaryKey = d->FindAttribute("CustomerKey");
+        dim = doc.Add(std::move(d));
+        auto f = std::make_unique<FactTable>();
+        f->name = "Sales";
+        f->x = 300;
+        f->y = 30;
+        f->AddAttributeNamed("Amount");
+        fact = doc.Add(std::move(f));
+        rel = CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
+        auto l = std::make_unique<TextLabel>();
+        l->text = "Sales star";
+        l->x = 20;
+        l->y = 200;
+        label = doc.Add(std::move(l));
+    }
+};
+
+std::string Run(const std::string& args, int& status) {
+    const std::string command = std::string(VORLAN_BINARY_DIR) + "/vorlan " + args + " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        out.append(buf.data(), n);
+    }
+    status = pclose(pipe);
+    return out;
+}
+
+TEST(Export, SvgHoldsTheNamesAsText) {
+    App();
+    Fixture f;
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("d.svg").toStdString();
+    const ExportResult r = ExportDiagram(f.doc, out, ExportOptions{});
+    ASSERT_TRUE(r.ok) << r.error;
+    QFile file(QString::fromStdString(out));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument svg;
+    ASSERT_TRUE(svg.setContent(&file));
+    const QString text = svg.documentElement().text();
+    EXPECT_TRUE(text.contains("Customer"));
+    EXPECT_TRUE(text.contains("Sales fact table"));
+    EXPECT_TRUE(text.contains("CustomerKey (PK)"));
+    EXPECT_TRUE(text.contains("CustomerKey (FK)"));
+    EXPECT_TRUE(text.contains("Sales star"));
+    EXPECT_FALSE(f.dim->selected);
+}
+
+TEST(Export, PngIsCroppedToTheExtentsWithAMargin) {
+    App();
+    Fixture f;
+    f.dim->selected = true;  // the picture never shows a selection
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("d.png").toStdString();
+    ASSERT_TRUE(ExportDiagram(f.doc, out, ExportOptions{}).ok);
+    QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull());
+    // Left-most item at x 20 and the margin of 5: the dimension's left frame is at pixel 5.
+    const int frameY = f.dim->y + f.dim->headerHeight + 5 - (f.dim->y - 5);
+    EXPECT_EQ(image.width(), f.fact->x + TableWidth + 5 - (f.dim->x - 5));
+    EXPECT_EQ(QColor(image.pixel(5, frameY)).lightness(), 0);
+    EXPECT_EQ(QColor(image.pixel(2, frameY)).lightness(), 255);
+    // No selection dot at the table's top-left corner.
+    EXPECT_EQ(QColor(image.pixel(4, 5)).lightness(), 255);
+
+    const std::string big = dir.filePath("d2.png").toStdString();
+    ExportOptions twice;
+    twice.scale = 2.0;
+    ASSERT_TRUE(ExportDiagram(f.doc, big, twice).ok);
+    EXPECT_EQ(QImage(QString::fromStdString(big)).width(), image.width() * 2);
+}
+
+TEST(Export, PdfHasOnePage) {
+    App();
+    Fixture f;
+    QTemporaryDir dir;
+    for (bool fit : {false, true}) {
+        const std::string out = dir.filePath(fit ? "fit.pdf" : "d.pdf").toStdString();
+        ExportOptions options;
+        options.fit = fit;
+        ASSERT_TRUE(ExportDiagram(f.doc, out, options).ok);
+        QFile file(QString::fromStdString(out));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 1) << fit;
+    }
+}
+
+TEST(Export, RefusesUnknownFormatsAndUnwritableTargets) {
+    App();
+    Fixture f;
+    EXPECT_FALSE(ExportDiagram(f.doc, "/tmp/x.bmp", ExportOptions{}).ok);
+    const ExportResult r = ExportDiagram(f.doc, "/nonexistent-dir/x.svg", ExportOptions{});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("/nonexistent-dir/x.svg"), std::string::npos);
+}
+
+TEST(Dump, ListsEveryKindInDocumentOrder) {
+    Fixture f;
+    const std::string json = DumpDocumentJson(f.doc);
+    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    ASSERT_TRUE(parsed.isObject()) << json;
+    const QJsonArray items = parsed.object()["items"].toArray();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]["kind"].toString(), "relationship");  // relationships sit in front
+    EXPECT_EQ(items[0]["from"]["table"].toInt(), f.dim->id);
+    EXPECT_EQ(items[0]["to"]["side"].toString(), "left");
+    EXPECT_EQ(items[1]["primaryKey"].toString(), "CustomerKey");
+    EXPECT_EQ(items[2]["inheritedKeys"][0].toString(), "CustomerKey");
+    EXPECT_EQ(items[3]["text"].toString(), "Sales star");
+}
+
+TEST(Dump, KeepsBytesThatAreNotUtf8) {
+    EXPECT_EQ(JsonBytes("plain \"q\"\n"), "\"plain \\\"q\\\"\\n\"");
+    EXPECT_EQ(JsonBytes("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+    EXPECT_EQ(JsonBytes("caf\xe9"), "{\"hex\": \"636166e9\"}");
+    EXPECT_EQ(JsonBytes("\xc0\xaf"), "{\"hex\": \"c0af\"}");  // overlong
+    EXPECT_EQ(JsonBytes("\xe2\x82"), "{\"hex\": \"e282\"}");  // cut off
+}
+
+TEST(CommandLine, ReportsEachErrorOnOneLine) {
+    QTemporaryDir dir;
+    const QString notDiagram = dir.filePath("other.pmo");
+    {
+        QFile file(notDiagram);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hello\n");
+    }
+    const QString cut = dir.filePath("cut.pmo");
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Vorlan Document v1.00\n\x03\x00\x00\x00\x06\x00", 28);
+    }
+    Fixture f;
+    const std::string good = dir.filePath("good.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(f.doc, good).ok);
+
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--dump /nonexistent.pmo", "/nonexistent.pmo"},
+        {"--dump " + notDiagram.toStdString(), "not a diagram file"},
+        {"--dump " + cut.toStdString(), "cut.pmo"},
+        {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format"},
+        {"--export /nonexistent-dir/x.svg " + good, "cannot write"},
+        {"--export x.svg", "--export needs"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        const std::string out = Run(c.args, status);
+        EXPECT_NE(status, 0) << c.args;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << " -> " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+    int status = 1;
+    const std::string json = Run("--dump " + good, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(json.find("\"Customer\""), std::string::npos);
+    const std::string svg = dir.filePath("good.svg").toStdString();
+    Run("--export " + svg + " " + good, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(svg)));
+    EXPECT_NE(Run("--help", status).find("--export"), std::string::npos);
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace vorlan
