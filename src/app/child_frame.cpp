@@ -54,6 +54,10 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        closed_ = true;
+        emit frameClosed(this);
+    }
 }
 
 }  // namespace vorlan

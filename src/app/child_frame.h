@@ -34,9 +34,12 @@ class ChildFrame : public QMdiSubWindow {
 
     // Asked before the window closes; false keeps it open.
     std::function<bool(ChildFrame&)> queryClose;
+    // Set once the window agreed to close; it is deleted a moment later.
+    bool IsClosed() const { return closed_; }
 
   signals:
     void modifiedChanged(bool modified);
+    void frameClosed(ChildFrame* frame);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +50,7 @@ class ChildFrame : public QMdiSubWindow {
     QString path_;
     QString title_;
     bool nameOnSave_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace vorlan

@@ -195,6 +195,17 @@ QString ItemKeyHint(const char* text) {
     return QString::fromLatin1(text).section(QLatin1Char('\t'), 1);
 }
 
+QKeySequence MenuKeyHint(const char* text) {
+    if (text == nullptr) {
+        return QKeySequence();
+    }
+    QString hint = ItemKeyHint(text);
+    if (hint == QLatin1String("DEL")) {
+        hint = QStringLiteral("Del");
+    }
+    return QKeySequence(hint, QKeySequence::PortableText);
+}
+
 bool IsFrameworkCommand(int id) {
     switch (id) {
         case cmd::FileNew:

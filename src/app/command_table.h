@@ -45,6 +45,8 @@ QString CommandTooltip(int id);
 // "&New\tCtrl+N" -> "&New"; "&New\tCtrl+N" -> "Ctrl+N".
 QString ItemLabel(const char* text);
 QString ItemKeyHint(const char* text);
+// The key a menu item names after its tab ("DEL" is the Delete key); empty when none.
+QKeySequence MenuKeyHint(const char* text);
 
 // Commands the frame and the application handle themselves; everything else goes to the view.
 bool IsFrameworkCommand(int id);

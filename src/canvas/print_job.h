@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "model/geometry.h"
 
-class QAbstractPrintDialog;
+class QPrintDialog;
 class QPrinter;
 
 namespace vorlan {
@@ -15,6 +16,7 @@ class DrawContext;
 class VorlanDoc;
 class VorlanView;
 struct AppState;
+struct DrawResources;
 
 // Canvas units per inch on paper when the diagram is not fitted to the page.
 inline constexpr int32_t PrintUnitsPerInch = 100;
@@ -41,9 +43,12 @@ class PrintJob {
   public:
     // `view` may be none: the command-line print verbs print without a window.
     PrintJob(VorlanDoc& document, AppState& app, VorlanView* view = nullptr);
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
 
     // One page only, and no Selection range: the page always shows the whole diagram.
-    void Prepare(QAbstractPrintDialog& dialog);
+    void Prepare(QPrintDialog& dialog);
     // Saves and clears the selection, sets the application's printing flag, fixes the extents.
     void Begin();
     // Whether the page is to be printed: without fit-to-page only when the diagram reaches it.
@@ -59,6 +64,9 @@ class PrintJob {
     PageStart PageOrigin(int32_t page) const;
     void DrawAll(DrawContext& dc);
 
+    // The application's drawing resources, or a set of the job's own when there are none.
+    const DrawResources& Resources();
+
     VorlanDoc& document;
     VorlanView* view;
     int32_t pageWidth = 0;
@@ -69,6 +77,7 @@ class PrintJob {
   private:
     AppState& app_;
     bool begun_ = false;
+    std::unique_ptr<DrawResources> fallback_;
 };
 
 struct PrintOutcome {

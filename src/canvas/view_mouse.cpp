@@ -177,9 +177,7 @@ void VorlanView::SelectPress(Point p, bool ctrl) {
     } else {
         rubberBanding = false;
         if (!item->selected) {
-            if (!ctrl) {
-                document_.SelectAll(false);
-            }
+            document_.SelectAll(false);
             item->selected = true;
         }
     }

@@ -181,7 +181,8 @@ bool VorlanView::HandleCommand(int commandId) {
         case cmd::SelectMode:
         case cmd::ConnectMode:
             // The mode belongs to the application: every window follows it, none repaints.
-            app_.canvasMode = commandId == cmd::SelectMode ? CanvasMode::Select : CanvasMode::Connect;
+            app_.canvasMode =
+                commandId == cmd::SelectMode ? CanvasMode::Select : CanvasMode::Connect;
             if (app_.updateModeButtons) {
                 app_.updateModeButtons();
             }

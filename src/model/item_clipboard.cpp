@@ -1,9 +1,20 @@
 // The clipboard records of every item kind.
+#include <string_view>
+
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
 
 namespace vorlan {
+
+namespace {
+
+// A counted string: its 4-byte length and its bytes.
+int64_t StringSize(std::string_view text) {
+    return 4 + int64_t(text.size());
+}
+
+}  // namespace
 
 void DiagramItem::WriteClipboard(ClipBlock& block) const {
     block.WriteInt(TypeCode());
@@ -18,12 +29,18 @@ void DiagramItem::ReadClipboard(ClipBlock& block) {
     y = block.ReadInt();
 }
 
-int32_t Table::ClipboardSize() const {
-    int32_t size = DiagramItem::ClipboardSize() + static_cast<int32_t>(name.size()) + 16;
-    for (const auto& a : attributes) {
-        size += static_cast<int32_t>(a->name.size()) + 4;
+// Sizes are summed in 64 bits and saturate: a record too large for a block must show up as
+// too large, never wrap around to a small size.
+static int64_t TableRecordSize(const Table& table) {
+    int64_t size = table.DiagramItem::ClipboardSize() + 8 + StringSize(table.name) + 4;
+    for (const auto& a : table.attributes) {
+        size += StringSize(a->name);
     }
     return size;
+}
+
+int32_t Table::ClipboardSize() const {
+    return ClampToInt32(TableRecordSize(*this));
 }
 
 void Table::WriteClipboard(ClipBlock& block) const {
@@ -54,11 +71,11 @@ void Table::ReadClipboard(ClipBlock& block) {
 }
 
 int32_t DimensionTable::ClipboardSize() const {
-    int32_t size = Table::ClipboardSize() + 4;
+    int64_t size = TableRecordSize(*this) + 4;
     if (primaryKey != nullptr) {
-        size += static_cast<int32_t>(primaryKey->name.size()) + 4;
+        size += StringSize(primaryKey->name);
     }
-    return size;
+    return ClampToInt32(size);
 }
 
 void DimensionTable::WriteClipboard(ClipBlock& block) const {
@@ -114,7 +131,7 @@ void Relationship::ReadClipboard(ClipBlock& block) {
 }
 
 int32_t TextLabel::ClipboardSize() const {
-    return DiagramItem::ClipboardSize() + static_cast<int32_t>(text.size()) + 12;
+    return ClampToInt32(DiagramItem::ClipboardSize() + 8 + StringSize(text));
 }
 
 void TextLabel::WriteClipboard(ClipBlock& block) const {

@@ -65,7 +65,10 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& temporary, int& err
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                       static_cast<unsigned long long>(random()));
-        temporary = folder / ("." + target.filename().string() + suffix);
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += suffix;
+        temporary = folder / name;
         errno = 0;
         if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) {
             return file;

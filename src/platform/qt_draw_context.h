@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QPen>
 #include <QPoint>
+#include <QRectF>
+#include <QTransform>
+#include <array>
 
 #include "platform/draw_context.h"
 #include "platform/draw_resources.h"
@@ -45,14 +48,25 @@ class QtDrawContext : public DrawContext {
 
   private:
     void ApplyMapping();
+    void UsePenAndBrush();
     const QFont& SelectedFont() const;
 
     QPainter& painter_;
     const DrawResources& resources_;
     QPaintDevice* measure_;
+    // The selected objects; handed to the painter only when a drawing call needs them.
     QPen pen_;
     QBrush brush_;
     SharedFont font_ = SharedFont::NormalFont;
+    bool penApplied_ = false;
+    bool brushApplied_ = false;
+    bool fontApplied_ = false;
+    std::array<int32_t, 4> cellHeights_{-1, -1, -1, -1};
+    QTransform baseTransform_;
+    // The device area in logical units, recomputed after a mapping change.
+    mutable bool visibleKnown_ = false;
+    mutable bool hasVisible_ = false;
+    mutable QRectF visible_;
     QPoint current_;
     Rgb background_ = kWhite;
     bool anisotropic_ = false;

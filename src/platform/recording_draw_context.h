@@ -2,6 +2,7 @@
 
 // A drawing context that records every call, for tests of the renderers.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -93,7 +94,8 @@ class RecordingDrawContext : public DrawContext {
     }
     int32_t FontCellHeight() override {
         Record(DrawOp::FontCellHeight);
-        return cellHeight;
+        const int32_t own = fontCellHeights[static_cast<size_t>(font_)];
+        return own > 0 ? own : cellHeight;
     }
     void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb color) override {
         Record(DrawOp::FillRect, left, top, right, bottom).color = color;
@@ -125,6 +127,13 @@ class RecordingDrawContext : public DrawContext {
         Record(DrawOp::SetViewportExtent, cx, cy);
     }
     Rgb BackgroundColor() const override { return background; }
+    bool RectVisible(int32_t left, int32_t top, int32_t right, int32_t bottom) const override {
+        if (!clipToVisible) {
+            return true;
+        }
+        return left < visibleRight && visibleLeft < right && top < visibleBottom &&
+               visibleTop < bottom;
+    }
 
     // The recorded calls of one kind, in order.
     std::vector<DrawCall> Calls(DrawOp op) const {
@@ -139,7 +148,15 @@ class RecordingDrawContext : public DrawContext {
 
     std::vector<DrawCall> calls;
     int32_t cellHeight = 12;
+    // Per font, by SharedFont value; 0 falls back to cellHeight.
+    std::array<int32_t, 4> fontCellHeights{0, 0, 0, 0};
     Rgb background = kWhite;
+    // When set, RectVisible answers for this logical area only.
+    bool clipToVisible = false;
+    int32_t visibleLeft = 0;
+    int32_t visibleTop = 0;
+    int32_t visibleRight = 0;
+    int32_t visibleBottom = 0;
 
   private:
     DrawCall& Record(DrawOp op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {

@@ -1,6 +1,7 @@
 #include "render/view_painting.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "model/diagram_item.h"
 #include "model/vorlan_doc.h"
@@ -14,6 +15,11 @@ constexpr int32_t ExtentsMargin = 5;
 constexpr int32_t ExtentsStart = 9999999;
 constexpr int32_t PictureMargin = 5;
 constexpr int32_t PictureStart = 999999;
+
+// Saturating: an item at the edge of the coordinate range must not wrap a margin around.
+int32_t Shift(int32_t value, int32_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -54,27 +60,16 @@ Rect ComputeExtents(const VorlanDoc& doc) {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->AddToBounds(extents);
     }
-    // Saturating: an item at the edge of the coordinate range must not wrap the margin around.
-    auto widen = [](int32_t v, int32_t by) {
-        const int64_t moved = int64_t{v} + by;
-        return static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
-    };
-    extents.left = widen(extents.left, -ExtentsMargin);
-    extents.top = widen(extents.top, -ExtentsMargin);
-    extents.right = widen(extents.right, ExtentsMargin);
-    extents.bottom = widen(extents.bottom, ExtentsMargin);
+    extents.left = Shift(extents.left, -ExtentsMargin);
+    extents.top = Shift(extents.top, -ExtentsMargin);
+    extents.right = Shift(extents.right, ExtentsMargin);
+    extents.bottom = Shift(extents.bottom, ExtentsMargin);
     return extents;
 }
 
 Rect DrawSelection(DrawContext& dc, VorlanDoc& doc) {
     dc.SetTextMapping();
     const ItemList items = doc.GetItems();
-    const bool any =
-        std::any_of(items.begin(), items.end(), [](const DiagramItem* i) { return i->selected; });
-    if (!any) {
-        // An empty copy gives an empty picture rather than a frame turned inside out.
-        return Rect{};
-    }
     Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
     ItemRenderer renderer(dc, false);
     for (const bool linesPass : {true, false}) {
@@ -84,8 +79,12 @@ Rect DrawSelection(DrawContext& dc, VorlanDoc& doc) {
             }
         }
     }
-    const Rect frame{bounds.left - PictureMargin, bounds.top - PictureMargin,
-                     bounds.right + PictureMargin, bounds.bottom + PictureMargin};
+    if (bounds.left > bounds.right || bounds.top > bounds.bottom) {
+        // Nothing was drawn: an empty picture rather than a frame turned inside out.
+        return Rect{};
+    }
+    const Rect frame{Shift(bounds.left, -PictureMargin), Shift(bounds.top, -PictureMargin),
+                     Shift(bounds.right, PictureMargin), Shift(bounds.bottom, PictureMargin)};
     dc.SelectStock(StockObject::WhitePen);
     dc.SelectStock(StockObject::HollowBrush);
     dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);

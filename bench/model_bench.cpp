@@ -1,0 +1,146 @@
+// The diagram model at scale: building a star schema, finds by identity, moving everything,
+// and deleting half the tables with their relationships.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+
+namespace vorlan {
+namespace {
+
+// One star: a fact table, its dimensions joined to it, one relationship between two of the
+// dimensions, and a label: 1 + 8 + 9 + 1 = 19 items.
+constexpr int kDimensionsPerStar = 8;
+constexpr int kItemsPerStar = 1 + kDimensionsPerStar + kDimensionsPerStar + 1 + 1;
+
+std::unique_ptr<VorlanDoc> BuildStarSchema(int64_t itemCount) {
+    auto doc = std::make_unique<VorlanDoc>();
+    const int64_t stars = std::max<int64_t>(1, itemCount / kItemsPerStar);
+    for (int64_t s = 0; s < stars; ++s) {
+        const int32_t baseX = int32_t(s % 100) * 1500;
+        const int32_t baseY = int32_t(s / 100) * 600;
+        auto fact = std::make_unique<FactTable>();
+        fact->x = baseX + 600;
+        fact->y = baseY + 200;
+        fact->height = 120;
+        fact->headerHeight = 20;
+        fact->AddAttributeNamed("amount");
+        FactTable* f = doc->Add(std::move(fact));
+        DimensionTable* previous = nullptr;
+        for (int d = 0; d < kDimensionsPerStar; ++d) {
+            auto dim = std::make_unique<DimensionTable>();
+            dim->x = baseX + (d % 2 == 0 ? 0 : 1200);
+            dim->y = baseY + 120 * (d / 2);
+            dim->height = 80;
+            dim->headerHeight = 20;
+            dim->AddAttributeNamed("key");
+            dim->AddAttributeNamed("name");
+            dim->AddAttributeNamed("group");
+            dim->primaryKey = dim->attributes[0].get();
+            DimensionTable* dt = doc->Add(std::move(dim));
+            CreateRelationship(*doc, *dt, *f, RelationshipKind::OneToMany);
+            if (d == 1) {
+                CreateRelationship(*doc, *previous, *dt, RelationshipKind::ManyToMany);
+            }
+            previous = dt;
+        }
+        auto label = std::make_unique<TextLabel>();
+        label->x = baseX + 500;
+        label->y = baseY + 400;
+        doc->Add(std::move(label));
+    }
+    return doc;
+}
+
+void SetItemCounters(benchmark::State& state, const VorlanDoc& doc) {
+    state.counters["items"] = double(doc.ItemCount());
+    state.SetComplexityN(int64_t(doc.ItemCount()));
+}
+
+void BM_BuildStarSchema(benchmark::State& state) {
+    size_t count = 0;
+    for (auto _ : state) {
+        std::unique_ptr<VorlanDoc> doc = BuildStarSchema(state.range(0));
+        count = doc->ItemCount();
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(count);
+    state.SetComplexityN(int64_t(count));
+}
+
+void BM_FindById(benchmark::State& state) {
+    std::unique_ptr<VorlanDoc> doc = BuildStarSchema(state.range(0));
+    std::vector<int32_t> ids;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (DiagramItem* item : doc->GetItems()) {
+        ids.push_back(item->id);
+    }
+    for (DiagramItem* item : doc->GetRelationships()) {
+        auto* rel = static_cast<Relationship*>(item);
+        pairs.emplace_back(rel->fromTable->id, rel->toTable->id);
+    }
+    // Every identity, every table, every relationship by its pair, once per iteration.
+    for (auto _ : state) {
+        for (int32_t id : ids) {
+            benchmark::DoNotOptimize(doc->FindItemById(id));
+            benchmark::DoNotOptimize(doc->FindTableById(id));
+        }
+        for (const auto& [from, to] : pairs) {
+            benchmark::DoNotOptimize(doc->FindRelationship(from, to));
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(2 * ids.size() + pairs.size()));
+    SetItemCounters(state, *doc);
+}
+
+void BM_MoveSelectedAll(benchmark::State& state) {
+    std::unique_ptr<VorlanDoc> doc = BuildStarSchema(state.range(0));
+    doc->SelectAll(true);
+    int32_t step = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc->MoveSelected(step, -step));
+        step = -step;
+    }
+    SetItemCounters(state, *doc);
+}
+
+void BM_DeleteHalfTables(benchmark::State& state) {
+    size_t count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<VorlanDoc> doc = BuildStarSchema(state.range(0));
+        count = doc->ItemCount();
+        bool pick = true;
+        for (DiagramItem* item : doc->GetTables()) {
+            item->selected = pick;
+            pick = !pick;
+        }
+        state.ResumeTiming();
+        doc->DeleteSelected();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(doc->ItemCount());
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(count);
+    state.SetComplexityN(int64_t(count));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+BENCHMARK(BM_BuildStarSchema)->Apply(Sizes);
+BENCHMARK(BM_FindById)->Apply(Sizes);
+BENCHMARK(BM_MoveSelectedAll)->Apply(Sizes);
+BENCHMARK(BM_DeleteHalfTables)->Apply(Sizes);
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,481 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/child_frame.h"
+#include "app/help.h"
+#include "canvas/app_state.h"
+#include "canvas/command_ids.h"
+#include "canvas/vorlan_view.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int RecentFileLabelLength = 60;
+
+bool IsRecentFileCommand(int id) {
+    return id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount;
+}
+
+// Long paths keep their drive or root and the file name, as in the usual recent-file lists.
+QString RecentFileLabel(int index, const QString& path) {
+    QString shown = QDir::toNativeSeparators(path);
+    if (shown.size() > RecentFileLabelLength) {
+        const QString name = QFileInfo(path).fileName();
+        const int keep = std::max(0, RecentFileLabelLength - static_cast<int>(name.size()) - 4);
+        shown = shown.left(keep) + QStringLiteral("...") + QDir::separator() + name;
+    }
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+QAction* FindCommand(QMenu* popup, int id) {
+    for (QAction* action : popup->actions()) {
+        if (!action->isSeparator() && action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Pellumo"));
+    setWindowIcon(QIcon(QStringLiteral(":/vorlan/icons/vorlan.svg")));
+    setAcceptDrops(true);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(mdiArea_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        UpdateCommandStates();
+        UpdateTitle();
+    });
+
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    SetRecentFiles({});
+    SwitchMenus();
+    UpdateModeButtons();
+    UpdateCommandStates();
+}
+
+MainFrame::~MainFrame() = default;
+
+QAction* MainFrame::MakeAction(int id, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    action->setStatusTip(CommandPrompt(id));
+    const QString tip = CommandTooltip(id);
+    if (!tip.isEmpty()) {
+        action->setToolTip(tip);
+    }
+    action->setIconVisibleInMenu(false);
+    // On the frame itself, so that the accelerators work wherever the focus is inside it,
+    // whether or not the command is on the menu shown.
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+QAction* MainFrame::Action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* MainFrame::BuildPopup(const PopupDef& def) {
+    auto* popup = new QMenu(QString::fromLatin1(def.title), this);
+    for (const MenuItemDef& item : def.items) {
+        if (item.id == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        const int count = item.id == cmd::FileMruFirst ? RecentFileCount : 1;
+        for (int i = 0; i < count; ++i) {
+            QAction* action = Action(item.id + i);
+            if (action == nullptr) {
+                action = MakeAction(item.id + i, ItemLabel(item.text));
+            }
+            popup->addAction(action);
+        }
+    }
+    connect(popup, &QMenu::aboutToShow, this, [this, popup] { InitPopupMenu(popup); });
+    if (qstrcmp(def.title, "&Window") == 0) {
+        connect(popup, &QMenu::aboutToShow, this, [this, popup] { FillWindowList(popup); });
+    }
+    return popup;
+}
+
+void MainFrame::BuildMenus() {
+    for (const PopupDef& def : NoDocumentMenu()) {
+        noDocumentMenus_ << BuildPopup(def);
+    }
+    for (const PopupDef& def : DocumentMenu()) {
+        documentMenus_ << BuildPopup(def);
+    }
+    const std::pair<int, const char*> hidden[] = {{cmd::MoveLeft, "Move Left"},
+                                                  {cmd::MoveUp, "Move Up"},
+                                                  {cmd::MoveRight, "Move Right"},
+                                                  {cmd::MoveDown, "Move Down"}};
+    for (const auto& [id, text] : hidden) {
+        MakeAction(id, QString::fromLatin1(text));
+    }
+
+    // Each command gets all its keys; the one the menu names comes first so that Qt shows it.
+    std::map<int, QKeySequence> named;
+    for (const MenuDef* menu : {&NoDocumentMenu(), &DocumentMenu()}) {
+        for (const PopupDef& popup : *menu) {
+            for (const MenuItemDef& item : popup.items) {
+                if (item.id != 0) {
+                    named[item.id] = MenuKeyHint(item.text);
+                }
+            }
+        }
+    }
+    std::map<int, QList<QKeySequence>> keys;
+    for (const AcceleratorDef& accel : AcceleratorTable()) {
+        keys[accel.id] << accel.key;
+    }
+    for (auto& [id, list] : keys) {
+        QAction* action = Action(id);
+        if (action == nullptr) {
+            continue;
+        }
+        const QKeySequence shown = named[id];
+        std::stable_partition(list.begin(), list.end(),
+                              [&](const QKeySequence& key) { return key == shown; });
+        action->setShortcuts(list);
+    }
+
+    for (int id : {cmd::FitToPage, cmd::SelectMode, cmd::ConnectMode, cmd::ViewToolbar,
+                   cmd::ViewStatusBar}) {
+        Action(id)->setCheckable(true);
+    }
+    Action(cmd::ViewToolbar)->setChecked(true);
+    Action(cmd::ViewStatusBar)->setChecked(true);
+}
+
+void MainFrame::BuildToolBar() {
+    toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const ToolButtonDef& button : ToolbarButtons()) {
+        if (button.id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = Action(button.id);
+        action->setIcon(QIcon(QString::fromLatin1(button.icon)));
+        toolBar_->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void MainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    // A normal widget: the bar hides it while a prompt is shown and brings it back afterwards.
+    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
+    ready->setObjectName(QStringLiteral("MessagePane"));
+    bar->addWidget(ready, 1);
+    const char* names[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        auto* pane = new QLabel(QString::fromLatin1(names[i]), bar);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        // Qt cannot tell the lock keys' state on every platform: the panes are shown greyed.
+        pane->setEnabled(false);
+        bar->addPermanentWidget(pane);
+        indicators_[i] = pane;
+    }
+}
+
+QList<QMenu*> MainFrame::CurrentMenus() const {
+    return showingDocumentMenu_ ? documentMenus_ : noDocumentMenus_;
+}
+
+void MainFrame::SwitchMenus() {
+    const bool document = !Children().empty();
+    if (document == showingDocumentMenu_ && !menuBar()->actions().isEmpty()) {
+        return;
+    }
+    showingDocumentMenu_ = document;
+    menuBar()->clear();
+    for (QMenu* popup : CurrentMenus()) {
+        menuBar()->addMenu(popup);
+    }
+}
+
+std::vector<ChildFrame*> MainFrame::Children() const {
+    std::vector<ChildFrame*> children;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        auto* child = qobject_cast<ChildFrame*>(window);
+        if (child != nullptr && !child->IsClosed()) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+ChildFrame* MainFrame::ActiveChild() const {
+    auto* current = qobject_cast<ChildFrame*>(mdiArea_->currentSubWindow());
+    if (current != nullptr && !current->IsClosed()) {
+        return current;
+    }
+    const std::vector<ChildFrame*> children = Children();
+    return children.empty() ? nullptr : children.back();
+}
+
+VorlanView* MainFrame::ActiveView() const {
+    ChildFrame* child = ActiveChild();
+    return child == nullptr ? nullptr : child->View();
+}
+
+void MainFrame::AddChild(ChildFrame* child) {
+    mdiArea_->addSubWindow(child);
+    auto refresh = [this] {
+        SwitchMenus();
+        UpdateCommandStates();
+        UpdateTitle();
+    };
+    connect(child, &ChildFrame::frameClosed, this, refresh);
+    connect(child, &QObject::destroyed, this, refresh);
+    connect(child, &ChildFrame::modifiedChanged, this, [this] { UpdateTitle(); });
+    connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateTitle(); });
+    child->ActivateFrame();
+    refresh();
+}
+
+void MainFrame::UpdateTitle() {
+    ChildFrame* child = ActiveChild();
+    setWindowModified(child != nullptr && child->isWindowModified());
+}
+
+void MainFrame::UpdateModeButtons() {
+    const bool select = app_.canvasMode == CanvasMode::Select;
+    Action(cmd::SelectMode)->setChecked(select);
+    Action(cmd::ConnectMode)->setChecked(!select);
+}
+
+void MainFrame::InitPopupMenu(QMenu* popup) {
+    UpdateCommandStates();
+    Action(cmd::ViewToolbar)->setChecked(toolBar_->isVisibleTo(this));
+    Action(cmd::ViewStatusBar)->setChecked(statusBar()->isVisibleTo(this));
+
+    const QList<QAction*> items = popup->actions();
+    if (items.isEmpty()) {
+        return;
+    }
+    const QString first = items.first()->text().left(255);
+    if (first.startsWith(QLatin1String("&Toolbar"))) {
+        return;
+    }
+    if (first.startsWith(QLatin1String("&Select"))) {
+        QAction* select = FindCommand(popup, cmd::SelectMode);
+        QAction* connectMode = FindCommand(popup, cmd::ConnectMode);
+        switch (app_.canvasMode) {
+            case CanvasMode::Select:
+                if (select != nullptr) select->setChecked(true);
+                if (connectMode != nullptr) connectMode->setChecked(false);
+                break;
+            case CanvasMode::Connect:
+                if (select != nullptr) select->setChecked(false);
+                if (connectMode != nullptr) connectMode->setChecked(true);
+                break;
+        }
+        return;
+    }
+    if (first.startsWith(QLatin1String("&New"))) {
+        if (QAction* fit = FindCommand(popup, cmd::FitToPage)) {
+            fit->setChecked(app_.fitPage);
+        }
+    }
+}
+
+void MainFrame::UpdateCommandStates() {
+    ChildFrame* child = ActiveChild();
+    VorlanView* view = child == nullptr ? nullptr : child->View();
+    const bool anyChild = !Children().empty();
+    for (const auto& [id, action] : actions_) {
+        bool enabled = true;
+        if (IsRecentFileCommand(id)) {
+            enabled = id - cmd::FileMruFirst < recentFiles_.size();
+        } else if (IsFrameworkCommand(id)) {
+            switch (id) {
+                case cmd::FileClose:
+                case cmd::FileSave:
+                case cmd::FileSaveAs:
+                    enabled = child != nullptr;
+                    break;
+                case cmd::WindowArrange:
+                case cmd::WindowCascade:
+                case cmd::WindowTile:
+                    enabled = anyChild;
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            enabled = view != nullptr && VorlanView::HandlesCommand(id);
+        }
+        action->setEnabled(enabled);
+    }
+}
+
+bool MainFrame::OnCommand(int id) {
+    bool handled = false;
+    if (IsFrameworkCommand(id)) {
+        switch (id) {
+            case cmd::Help:
+                OnHelp();
+                handled = true;
+                break;
+            case cmd::ViewToolbar:
+                toolBar_->setVisible(!toolBar_->isVisibleTo(this));
+                Action(id)->setChecked(toolBar_->isVisibleTo(this));
+                handled = true;
+                break;
+            case cmd::ViewStatusBar:
+                statusBar()->setVisible(!statusBar()->isVisibleTo(this));
+                Action(id)->setChecked(statusBar()->isVisibleTo(this));
+                handled = true;
+                break;
+            case cmd::WindowCascade:
+                mdiArea_->cascadeSubWindows();
+                handled = true;
+                break;
+            case cmd::WindowTile:
+                mdiArea_->tileSubWindows();
+                handled = true;
+                break;
+            case cmd::WindowArrange:
+                ArrangeIcons();
+                handled = true;
+                break;
+            default:
+                handled = appCommands && appCommands(id);
+                break;
+        }
+    } else if (VorlanView* view = ActiveView();
+               view != nullptr && VorlanView::HandlesCommand(id)) {
+        handled = view->HandleCommand(id);
+    }
+    emit commandRouted(id, handled);
+    UpdateCommandStates();
+    return handled;
+}
+
+void MainFrame::OnHelp() {
+    OpenHelp(this);
+}
+
+void MainFrame::SetRecentFiles(const QStringList& files) {
+    recentFiles_ = files.mid(0, RecentFileCount);
+    for (int i = 0; i < RecentFileCount; ++i) {
+        QAction* action = Action(cmd::FileMruFirst + i);
+        if (i < recentFiles_.size()) {
+            action->setText(RecentFileLabel(i, recentFiles_[i]));
+            action->setVisible(true);
+            action->setEnabled(true);
+        } else if (i == 0) {
+            action->setText(QStringLiteral("Recent File"));
+            action->setVisible(true);
+            action->setEnabled(false);
+        } else {
+            action->setVisible(false);
+        }
+    }
+}
+
+void MainFrame::FillWindowList(QMenu* popup) {
+    for (QAction* action : windowListActions_) {
+        popup->removeAction(action);
+        delete action;
+    }
+    windowListActions_.clear();
+    const std::vector<ChildFrame*> children = Children();
+    if (children.empty()) {
+        return;
+    }
+    windowListActions_ << popup->addSeparator();
+    ChildFrame* active = ActiveChild();
+    int number = 1;
+    for (ChildFrame* child : children) {
+        QString title = child->Title();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = popup->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
+        action->setCheckable(true);
+        action->setChecked(child == active);
+        action->setStatusTip(QStringLiteral("Activate this window"));
+        connect(action, &QAction::triggered, child, [child] { child->ActivateFrame(); });
+        windowListActions_ << action;
+    }
+}
+
+void MainFrame::ArrangeIcons() {
+    // Minimised windows go in a row along the bottom of the client area.
+    int x = 0;
+    for (ChildFrame* child : Children()) {
+        if (child->isMinimized()) {
+            const QSize size = child->size();
+            child->move(x, mdiArea_->viewport()->height() - size.height());
+            x += size.width();
+        }
+    }
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (queryExit && !queryExit()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile();
+        }
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files) {
+        if (openDroppedFile) {
+            openDroppedFile(file);
+        }
+    }
+}
+
+}  // namespace vorlan

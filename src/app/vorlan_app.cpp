@@ -1,0 +1,402 @@
+#include "app/vorlan_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "app/about_dialog.h"
+#include "app/child_frame.h"
+#include "app/command_line.h"
+#include "app/main_frame.h"
+#include "app/shell_registration.h"
+#include "canvas/command_ids.h"
+#include "canvas/print_job.h"
+#include "canvas/vorlan_view.h"
+#include "dialogs/fit_page_option.h"
+#include "dialogs/new_relationship_dialog.h"
+#include "model/vorlan_doc.h"
+#include "persist/document_file.h"
+#include "persist/qt/clipboard_transfer.h"
+#include "platform/app_resources.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+
+static void InitAppResourceFile() {
+    // The resources live in a static library: their registration must be pulled in by hand.
+    Q_INIT_RESOURCE(vorlan_app);
+}
+
+namespace vorlan {
+
+namespace {
+
+const QString FileFilter = QStringLiteral("Pellumo Files (*.pmo)");
+const QString DefaultExtension = QStringLiteral("pmo");
+const QString RecentFileSection = QStringLiteral("Recent File List");
+
+std::string FileSystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString AbsolutePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+VorlanApp::VorlanApp() {
+    InitAppResourceFile();
+    QCoreApplication::setOrganizationName(QStringLiteral("Pellumo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
+}
+
+VorlanApp::~VorlanApp() {
+    // Document windows refer to the shared state and resources: they go first.
+    mainFrame_.reset();
+}
+
+bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& options) {
+    LoadRecentFiles();
+    mainFrame_ = std::make_unique<MainFrame>(state_);
+    mainFrame_->appCommands = [this](int id) { return OnCommand(id); };
+    mainFrame_->queryExit = [this] { return SaveAllModified(); };
+    mainFrame_->openDroppedFile = [this](const QString& path) { OpenDocumentFile(path); };
+    mainFrame_->SetRecentFiles(recentFiles_);
+    state_.updateModeButtons = [this] { mainFrame_->UpdateModeButtons(); };
+
+    // Options and resources come before the command line, so that a file printed from it uses
+    // the stored option and the real fonts.
+    LoadOptions(state_);
+    resources_ = CreateResources();
+    state_.resources = resources_.get();
+    RegisterPrivateFormat();
+    prompt_ = std::make_unique<DialogRelationshipPrompt>(mainFrame_.get());
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+
+    if (options.registerShell) {
+        RegisterShellFileTypes(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+            QCoreApplication::applicationFilePath());
+    }
+
+    const ShellCommand command = ParseCommandLine(arguments);
+    switch (command.kind) {
+        case ShellCommand::Kind::Invalid:
+            std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
+                         qPrintable(CommandLineUsage()));
+            exitCode_ = 2;
+            return false;
+        case ShellCommand::Kind::Print:
+        case ShellCommand::Kind::PrintTo:
+        case ShellCommand::Kind::PrintToPdf:
+            exitCode_ = PrintFromCommandLine(command) ? 0 : 1;
+            return false;
+        case ShellCommand::Kind::Open:
+            if (OpenDocumentFile(command.file) == nullptr) {
+                exitCode_ = 1;
+                return false;
+            }
+            break;
+        case ShellCommand::Kind::Nothing:
+            break;
+    }
+
+    if (options.showWindow) {
+        mainFrame_->show();
+        if (ChildFrame* child = mainFrame_->ActiveChild()) {
+            child->ActivateFrame();
+        }
+    }
+    mainFrame_->UpdateModeButtons();
+    started_ = true;
+    return true;
+}
+
+int VorlanApp::ExitInstance() {
+    if (started_) {
+        SaveOptions(state_);
+        SaveRecentFiles();
+    }
+    return 0;
+}
+
+bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
+    VorlanDoc document;
+    const LoadResult loaded = LoadDocumentFile(FileSystemPath(command.file), document);
+    if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
+        ShowMessage(loaded.message);
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(command.file).fileName());
+    if (command.kind == ShellCommand::Kind::PrintToPdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(command.output);
+    } else {
+        const QPrinterInfo info = command.kind == ShellCommand::Kind::PrintTo
+                                      ? QPrinterInfo::printerInfo(command.printer)
+                                      : QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            ShowMessage(ToLocal(command.kind == ShellCommand::Kind::PrintTo
+                                    ? QStringLiteral("The printer %1 is not available.")
+                                          .arg(command.printer)
+                                    : QStringLiteral("No printer is available.")));
+            return false;
+        }
+        printer.setPrinterName(info.printerName());
+    }
+    if (!PrintDocumentTo(document, state_, printer)) {
+        ShowMessage(ToLocal(QStringLiteral("%1 could not be printed.")
+                                .arg(QDir::toNativeSeparators(command.file))));
+        return false;
+    }
+    return true;
+}
+
+ChildFrame* VorlanApp::AddDocumentWindow(std::unique_ptr<VorlanDoc> document,
+                                         const QString& title) {
+    auto* child = new ChildFrame(std::move(document), state_);
+    child->SetTitle(title);
+    child->View()->SetItemEditor(&itemEditor_);
+    child->View()->SetRelationshipPrompt(prompt_.get());
+    child->queryClose = [this](ChildFrame& frame) { return SaveModified(frame); };
+    mainFrame_->AddChild(child);
+    return child;
+}
+
+ChildFrame* VorlanApp::NewDocument() {
+    auto document = std::make_unique<VorlanDoc>();
+    document->SetModifiedFlag(false);
+    return AddDocumentWindow(std::move(document),
+                             QStringLiteral("Pellumo%1").arg(++untitledCount_));
+}
+
+ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
+    const QString absolute = AbsolutePath(path);
+    for (ChildFrame* child : mainFrame_->Children()) {
+        if (!child->PathName().isEmpty() && AbsolutePath(child->PathName()) == absolute) {
+            child->ActivateFrame();
+            return child;
+        }
+    }
+    auto document = std::make_unique<VorlanDoc>();
+    const LoadResult loaded = LoadDocumentFile(FileSystemPath(absolute), *document);
+    if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
+        ShowMessage(loaded.message.empty()
+                        ? ToLocal(QStringLiteral("%1 could not be opened.")
+                                      .arg(QDir::toNativeSeparators(absolute)))
+                        : loaded.message,
+                    MessageIcon::Warning, mainFrame_.get());
+        RemoveFromRecentFiles(absolute);
+        return nullptr;
+    }
+    document->SetModifiedFlag(false);
+    ChildFrame* child = AddDocumentWindow(std::move(document), QFileInfo(absolute).fileName());
+    // A file that is no diagram opens empty under its name; saving asks for a name first
+    // rather than replace that file unseen.
+    child->SetPathName(absolute, loaded.status == LoadStatus::NotDiagram);
+    AddToRecentFiles(absolute);
+    return child;
+}
+
+bool VorlanApp::SaveDocument(ChildFrame& child, bool chooseName) {
+    QString path = child.PathName();
+    if (chooseName || child.NeedsNameOnSave()) {
+        const QString proposed =
+            path.isEmpty() ? child.Title() + QLatin1Char('.') + DefaultExtension : path;
+        path = chooseSavePath ? chooseSavePath(proposed) : DefaultSavePath(proposed);
+        if (path.isEmpty()) {
+            return false;
+        }
+        if (QFileInfo(path).suffix().isEmpty()) {
+            path += QLatin1Char('.') + DefaultExtension;
+        }
+        path = AbsolutePath(path);
+    }
+    const SaveResult saved = SaveDocumentFile(child.Document(), FileSystemPath(path));
+    if (!saved.ok) {
+        ShowMessage(saved.message.empty()
+                        ? ToLocal(QStringLiteral("%1 could not be saved.")
+                                      .arg(QDir::toNativeSeparators(path)))
+                        : saved.message,
+                    MessageIcon::Warning, mainFrame_.get());
+        return false;
+    }
+    child.Document().SetModifiedFlag(false);
+    child.SetPathName(path);
+    child.SetTitle(QFileInfo(path).fileName());
+    AddToRecentFiles(path);
+    return true;
+}
+
+bool VorlanApp::SaveModified(ChildFrame& child) {
+    if (!child.Document().IsModified()) {
+        return true;
+    }
+    const SaveAnswer answer =
+        askSaveChanges ? askSaveChanges(child.Title()) : DefaultSaveQuestion(child.Title());
+    switch (answer) {
+        case SaveAnswer::Yes:
+            return SaveDocument(child, false);
+        case SaveAnswer::No:
+            return true;
+        case SaveAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool VorlanApp::SaveAllModified() {
+    for (ChildFrame* child : mainFrame_->Children()) {
+        child->ActivateFrame();
+        if (!SaveModified(*child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void VorlanApp::ShowAbout() {
+    AboutDialog about(mainFrame_.get());
+    about.exec();
+}
+
+bool VorlanApp::OnCommand(int id) {
+    ChildFrame* child = mainFrame_->ActiveChild();
+    switch (id) {
+        case cmd::FileNew:
+            NewDocument();
+            return true;
+        case cmd::FileOpen: {
+            const QString path = chooseOpenPath ? chooseOpenPath() : DefaultOpenPath();
+            if (!path.isEmpty()) {
+                OpenDocumentFile(path);
+            }
+            return true;
+        }
+        case cmd::FileClose:
+            if (child != nullptr) {
+                child->close();
+            }
+            return true;
+        case cmd::FileSave:
+        case cmd::FileSaveAs:
+            if (child != nullptr) {
+                SaveDocument(*child, id == cmd::FileSaveAs);
+            }
+            return true;
+        case cmd::FilePrintSetup: {
+            QPageSetupDialog dialog(printer_.get(), mainFrame_.get());
+            dialog.exec();
+            return true;
+        }
+        case cmd::AppExit:
+            if (mainFrame_->close()) {
+                QCoreApplication::exit(0);
+            }
+            return true;
+        case cmd::AppAbout:
+            ShowAbout();
+            return true;
+        default:
+            break;
+    }
+    const int index = id - cmd::FileMruFirst;
+    if (index >= 0 && index < recentFiles_.size()) {
+        const QString path = recentFiles_[index];
+        OpenDocumentFile(path);
+        return true;
+    }
+    return false;
+}
+
+void VorlanApp::AddToRecentFiles(const QString& path) {
+    const QString absolute = QDir::toNativeSeparators(AbsolutePath(path));
+    recentFiles_.removeAll(absolute);
+    recentFiles_.prepend(absolute);
+    while (recentFiles_.size() > RecentFileCount) {
+        recentFiles_.removeLast();
+    }
+    if (mainFrame_) {
+        mainFrame_->SetRecentFiles(recentFiles_);
+    }
+}
+
+void VorlanApp::RemoveFromRecentFiles(const QString& path) {
+    if (recentFiles_.removeAll(QDir::toNativeSeparators(AbsolutePath(path))) > 0 && mainFrame_) {
+        mainFrame_->SetRecentFiles(recentFiles_);
+    }
+}
+
+void VorlanApp::LoadRecentFiles() {
+    QSettings profile;
+    recentFiles_.clear();
+    for (int i = 1; i <= RecentFileCount; ++i) {
+        const QString file =
+            profile.value(QStringLiteral("%1/File%2").arg(RecentFileSection).arg(i)).toString();
+        if (!file.isEmpty() && !recentFiles_.contains(file)) {
+            recentFiles_ << file;
+        }
+    }
+    storedRecentFiles_ = recentFiles_;
+}
+
+void VorlanApp::SaveRecentFiles() {
+    if (recentFiles_ == storedRecentFiles_) {
+        return;
+    }
+    QSettings profile;
+    for (int i = 1; i <= RecentFileCount; ++i) {
+        const QString key = QStringLiteral("%1/File%2").arg(RecentFileSection).arg(i);
+        if (i <= recentFiles_.size()) {
+            profile.setValue(key, recentFiles_[i - 1]);
+        } else {
+            profile.remove(key);
+        }
+    }
+    profile.sync();  // an unwritable profile only loses the list: nothing to tell the user
+}
+
+QString VorlanApp::DefaultOpenPath() {
+    return QFileDialog::getOpenFileName(mainFrame_.get(), QStringLiteral("Open"), QString(),
+                                        FileFilter + QStringLiteral(";;All Files (*)"));
+}
+
+QString VorlanApp::DefaultSavePath(const QString& proposed) {
+    QFileDialog dialog(mainFrame_.get(), QStringLiteral("Save As"), proposed,
+                       FileFilter + QStringLiteral(";;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(DefaultExtension);
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().first();
+}
+
+SaveAnswer VorlanApp::DefaultSaveQuestion(const QString& title) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"),
+                    QStringLiteral("Save changes to %1?").arg(title),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, mainFrame_.get());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Yes;
+        case QMessageBox::No:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,63 @@
+// Painting of the canvas: composed off-screen, shown in one copy.
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "canvas/vorlan_view.h"
+#include "platform/qt_draw_context.h"
+#include "render/view_painting.h"
+
+namespace vorlan {
+
+void VorlanView::paintEvent(QPaintEvent* event) {
+    (void)event;
+    const QSize area = CanvasAreaSize();
+    const qreal ratio = devicePixelRatioF();
+    // At least one pixel, so that a window squeezed to nothing still runs the items' drawing
+    // (tables keep their heights up to date while they are drawn).
+    const QSize pixels(std::max(1, int(area.width() * ratio)),
+                       std::max(1, int(area.height() * ratio)));
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&image);
+        QtDrawContext dc(painter, Draw());
+        CanvasOverlay overlay;
+        overlay.connecting = connecting;
+        overlay.connectStart = connectStart;
+        overlay.connectEnd = connectEnd;
+        overlay.rubberBanding = rubberBanding;
+        overlay.rubberBandAnchor = rubberBandAnchor;
+        overlay.rubberBandCorner = rubberBandCorner;
+        PaintCanvas(dc, document_, overlay, canvasOrigin, area.width(), area.height(),
+                    app_.printing);
+    }
+    ++paintCount_;
+
+    if (secondPaintPending) {
+        // This painting only brought the tables' heights up to date; the next one is shown.
+        // The backing store keeps no promise about what the window holds, so the frame shown
+        // last is put back rather than leaving the area unpainted.
+        secondPaintPending = false;
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+        if (shownFrame_.size() != image.size()) {
+            // Nothing of this size was shown before (first painting, or after a resize).
+            shownFrame_ = std::move(image);
+        }
+    } else {
+        shownFrame_ = std::move(image);
+    }
+
+    QPainter window(this);
+    window.drawImage(QPoint(0, 0), shownFrame_);
+    if (hBar_->isVisible() && vBar_->isVisible()) {
+        window.fillRect(
+            QRect(area.width(), area.height(), width() - area.width(), height() - area.height()),
+            palette().window());
+    }
+}
+
+}  // namespace vorlan

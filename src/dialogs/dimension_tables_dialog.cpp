@@ -1,0 +1,326 @@
+#include "dialogs/dimension_tables_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <unordered_set>
+
+#include "canvas/deletion_prompts.h"
+#include "dialogs/dialog_controls.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+
+namespace vorlan {
+
+namespace {
+
+const QString PkMark = QStringLiteral(" (PK)");
+
+}  // namespace
+
+DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement& placement,
+                                             DimensionTable* first, QWidget* parent)
+    : ToolDialog(133, doc, placement, parent), initialDimension(first) {
+    setWindowTitle(QStringLiteral("Dimension Tables"));
+
+    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
+    newDimensionButton_ = MakeButton(this, 1018, QStringLiteral("New Dimension"));
+    deleteDimensionButton_ = MakeButton(this, 1019, QStringLiteral("Delete Dimension"));
+    dimensionList_ = MakeListBox(this, 1016);
+    dimensionNameBox_ = MakeNameBox(this, 1017);
+    newAttributeButton_ = MakeButton(this, 1012, QStringLiteral("New Attribute"));
+    deleteAttributeButton_ = MakeButton(this, 1013, QStringLiteral("Delete Attribute"));
+    setPrimaryKeyButton_ = MakeButton(this, 1015, QStringLiteral("Set Primary Key"));
+    attributeList_ = MakeListBox(this, 1011);
+    attributeNameBox_ = MakeNameBox(this, 1014);
+    ApplyTemplate(
+        278, 196,
+        {
+            {closeButton_, 7, 175, 60, 14},
+            {newDimensionButton_, 67, 175, 60, 14},
+            {deleteDimensionButton_, 127, 175, 60, 14},
+            {dimensionList_, 7, 17, 80, 115},
+            {dimensionNameBox_, 7, 149, 80, 14},
+            {newAttributeButton_, 126, 65, 60, 14},
+            {deleteAttributeButton_, 126, 81, 60, 14},
+            {setPrimaryKeyButton_, 126, 97, 60, 14},
+            {attributeList_, 191, 17, 80, 115},
+            {attributeNameBox_, 191, 149, 80, 14},
+            {MakeStaticText(this, QStringLiteral("Dimensions")), 7, 7, 80, 8},
+            {MakeStaticText(this, QStringLiteral("Dimension Table Name")), 7, 139, 80, 8},
+            {MakeStaticText(this, QStringLiteral("Attributes")), 191, 7, 30, 8},
+            {MakeStaticText(this, QStringLiteral("Attribute Name")), 191, 139, 77, 8},
+        });
+
+    connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
+    connect(newDimensionButton_, &QPushButton::clicked, this, [this] { NewDimension(); });
+    connect(deleteDimensionButton_, &QPushButton::clicked, this, [this] { DeleteDimension(); });
+    connect(newAttributeButton_, &QPushButton::clicked, this, [this] { NewAttribute(); });
+    connect(deleteAttributeButton_, &QPushButton::clicked, this, [this] { DeleteAttribute(); });
+    connect(setPrimaryKeyButton_, &QPushButton::clicked, this, [this] { SetPrimaryKey(); });
+    connect(dimensionList_, &QListWidget::itemSelectionChanged, this,
+            [this] { SelectDimension(); });
+    connect(attributeList_, &QListWidget::itemSelectionChanged, this,
+            [this] { SelectAttribute(); });
+    connect(dimensionNameBox_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { RenameDimension(text); });
+    connect(attributeNameBox_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { RenameAttribute(text); });
+
+    FillDimensionList();
+    if (initialDimension == nullptr) {
+        RefreshDimensionControls();
+    } else {
+        const int row =
+            entries::FindById(*dimensionList_, document.GetDimensions(), initialDimension->id);
+        if (row >= 0) {
+            entries::Select(*dimensionList_, row);
+            SelectDimension();
+        }
+    }
+    closeButton_->setFocus();
+}
+
+DimensionTable* DimensionTablesDialog::DimensionAt(int row) const {
+    const void* carried = entries::ItemAt(*dimensionList_, row);
+    if (carried == nullptr) {
+        return nullptr;
+    }
+    for (DiagramItem* item : document.GetDimensions()) {
+        if (item == carried) {
+            return static_cast<DimensionTable*>(item);
+        }
+    }
+    return nullptr;
+}
+
+QString DimensionTablesDialog::AttributeText(const Attribute* attribute) const {
+    QString text = FromLocal(attribute->name);
+    if (currentDimension != nullptr && currentDimension->primaryKey == attribute) {
+        text += PkMark;
+    }
+    return text;
+}
+
+bool DimensionTablesDialog::CheckPrimaryKeyUnique() {
+    if (currentDimension == nullptr || currentDimension->primaryKey == nullptr) {
+        return false;
+    }
+    const std::string& keyName = currentDimension->primaryKey->name;
+    for (DiagramItem* item : document.GetDimensions()) {
+        const auto* other = static_cast<const DimensionTable*>(item);
+        if (other->id == currentDimension->id || other->primaryKey == nullptr) {
+            continue;
+        }
+        if (other->primaryKey->name == keyName) {
+            ShowMessage(PrimaryKeyClashMessage, MessageIcon::Warning, this);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DimensionTablesDialog::accept() {
+    if (!CheckPrimaryKeyUnique()) {
+        ToolDialog::accept();
+    }
+}
+
+void DimensionTablesDialog::reject() {
+    if (!CheckPrimaryKeyUnique()) {
+        ToolDialog::reject();
+    }
+}
+
+void DimensionTablesDialog::Close() {
+    if (!CheckPrimaryKeyUnique()) {
+        done(0);
+    }
+}
+
+void DimensionTablesDialog::FillDimensionList() {
+    std::vector<entries::Entry> items;
+    for (DiagramItem* item : document.GetDimensions()) {
+        items.emplace_back(FromLocal(static_cast<DimensionTable*>(item)->name), item);
+    }
+    entries::Fill(*dimensionList_, std::move(items));
+}
+
+void DimensionTablesDialog::FillAttributeList() {
+    std::vector<entries::Entry> items;
+    if (currentDimension != nullptr) {
+        for (const auto& attribute : currentDimension->GetAttributes()) {
+            items.emplace_back(AttributeText(attribute.get()), attribute.get());
+        }
+    }
+    entries::Fill(*attributeList_, std::move(items));
+}
+
+void DimensionTablesDialog::RefreshDimensionControls() {
+    const bool current = currentDimension != nullptr;
+    dimensionNameBox_->setEnabled(current);
+    deleteDimensionButton_->setEnabled(current);
+    newAttributeButton_->setEnabled(current);
+    attributeList_->setEnabled(current);
+    if (current) {
+        dimensionNameBox_->setText(FromLocal(currentDimension->name));
+    } else {
+        entries::Fill(*attributeList_, {});
+        dimensionNameBox_->clear();
+        currentAttribute = nullptr;
+    }
+    RefreshAttributeControls();
+}
+
+void DimensionTablesDialog::RefreshAttributeControls() {
+    const bool current = currentAttribute != nullptr;
+    if (!current) {
+        FillAttributeList();
+    }
+    attributeNameBox_->setEnabled(current);
+    deleteAttributeButton_->setEnabled(current);
+    setPrimaryKeyButton_->setEnabled(current);
+    if (current) {
+        attributeNameBox_->setText(FromLocal(currentAttribute->name));
+    } else {
+        attributeNameBox_->clear();
+    }
+}
+
+void DimensionTablesDialog::SelectDimension() {
+    if (CheckPrimaryKeyUnique()) {
+        // Undo the user's choice: the clash must be resolved first.
+        entries::Select(*dimensionList_, entries::FindById(*dimensionList_,
+                                                           document.GetDimensions(),
+                                                           currentDimension->id));
+        return;
+    }
+    currentAttribute = nullptr;
+    entries::Fill(*attributeList_, {});
+    currentDimension = DimensionAt(entries::Selected(*dimensionList_));
+    RefreshDimensionControls();
+    FillAttributeList();
+    dimensionNameBox_->setFocus();
+    dimensionNameBox_->selectAll();
+}
+
+void DimensionTablesDialog::SelectAttribute() {
+    const auto* carried = static_cast<const Attribute*>(
+        entries::ItemAt(*attributeList_, entries::Selected(*attributeList_)));
+    currentAttribute = nullptr;
+    if (currentDimension != nullptr && HasAttribute(*currentDimension, carried)) {
+        currentAttribute = const_cast<Attribute*>(carried);
+    }
+    RefreshAttributeControls();
+    attributeNameBox_->setFocus();
+    attributeNameBox_->selectAll();
+}
+
+void DimensionTablesDialog::NewDimension() {
+    if (CheckPrimaryKeyUnique()) {
+        return;
+    }
+    currentAttribute = nullptr;
+    auto dimension = std::make_unique<DimensionTable>();
+    dimension->PlaceInView(view);
+    currentDimension = document.Add(std::move(dimension));
+    const int row =
+        entries::Add(*dimensionList_, FromLocal(currentDimension->name), currentDimension);
+    RefreshDimensionControls();
+    entries::Select(*dimensionList_, row);
+    dimensionNameBox_->setFocus();
+    dimensionNameBox_->selectAll();
+}
+
+void DimensionTablesDialog::DeleteDimension() {
+    if (currentDimension == nullptr || !ConfirmDeleteTable(this)) {
+        return;
+    }
+    int row = entries::Find(*dimensionList_, currentDimension);
+    entries::Remove(*dimensionList_, row);
+    document.DeleteItemById(currentDimension->id);
+    currentDimension = nullptr;
+    // Tables that shared the identity (only odd files have such) went too.
+    const ItemList dimensions = document.GetDimensions();
+    const std::unordered_set<const void*> alive(dimensions.begin(), dimensions.end());
+    entries::Prune(*dimensionList_, [&](const void* item) { return alive.count(item) != 0; });
+    row = std::min(row, entries::Count(*dimensionList_) - 1);
+    entries::Select(*dimensionList_, row);
+    SelectDimension();
+}
+
+void DimensionTablesDialog::NewAttribute() {
+    if (currentDimension == nullptr) {
+        return;
+    }
+    auto attribute = std::make_unique<Attribute>();
+    currentAttribute = attribute.get();
+    currentDimension->AddAttribute(std::move(attribute));
+    const int row =
+        entries::Add(*attributeList_, FromLocal(currentAttribute->name), currentAttribute);
+    RefreshAttributeControls();
+    entries::Select(*attributeList_, row);
+    attributeNameBox_->setFocus();
+    attributeNameBox_->selectAll();
+}
+
+void DimensionTablesDialog::DeleteAttribute() {
+    if (currentDimension == nullptr || currentAttribute == nullptr ||
+        !ConfirmDeleteAttribute(this)) {
+        return;
+    }
+    int row = entries::Find(*attributeList_, currentAttribute);
+    entries::Remove(*attributeList_, row);
+    row = std::min(row, entries::Count(*attributeList_) - 1);
+    if (currentDimension->primaryKey == currentAttribute) {
+        currentDimension->MarkModified();
+        currentDimension->primaryKey = nullptr;
+    }
+    RemoveExactAttribute(*currentDimension, currentAttribute);
+    currentAttribute = nullptr;
+    entries::Select(*attributeList_, row);
+    SelectAttribute();
+}
+
+void DimensionTablesDialog::SetPrimaryKey() {
+    if (currentDimension == nullptr || currentAttribute == nullptr) {
+        return;
+    }
+    if (Attribute* old = currentDimension->primaryKey) {
+        const int row = entries::Find(*attributeList_, old);
+        if (row >= 0) {
+            entries::Remove(*attributeList_, row);
+            entries::Add(*attributeList_, FromLocal(old->name), old);
+        }
+    }
+    currentDimension->MarkModified();
+    currentDimension->primaryKey = currentAttribute;
+    entries::Reinsert(*attributeList_, currentAttribute, AttributeText(currentAttribute));
+}
+
+void DimensionTablesDialog::RenameDimension(const QString& text) {
+    if (currentDimension == nullptr) {
+        return;
+    }
+    currentDimension->MarkModified();
+    currentDimension->name = ToLocal(text);
+    entries::Reinsert(*dimensionList_, currentDimension, text);
+}
+
+void DimensionTablesDialog::RenameAttribute(const QString& text) {
+    if (currentAttribute == nullptr) {
+        return;
+    }
+    currentAttribute->name = ToLocal(text);
+    // An attribute rename is a change like any other: Save must be offered for it.
+    if (currentDimension != nullptr) {
+        currentDimension->MarkModified();
+    }
+    entries::Reinsert(*attributeList_, currentAttribute, AttributeText(currentAttribute));
+}
+
+}  // namespace vorlan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dialogs/tool_dialog.h"
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vorlan {
+
+class Attribute;
+class FactTable;
+
+// Makes, names and deletes fact tables and their attributes (dialog 132).
+class FactTablesDialog : public ToolDialog {
+  public:
+    // `first` is the fact table to choose when the dialog opens, or none.
+    FactTablesDialog(VorlanDoc& document, const ViewPlacement& view, FactTable* first = nullptr,
+                     QWidget* parent = nullptr);
+
+    // The dialog's state; read by tests.
+    FactTable* initialFact = nullptr;
+    FactTable* currentFact = nullptr;
+    Attribute* currentAttribute = nullptr;
+
+  private:
+    void FillFactList();
+    void FillAttributeList();
+    void RefreshFactControls();
+    void RefreshAttributeControls();
+    void SelectFact();
+    void SelectAttribute();
+    void NewFact();
+    void DeleteFact();
+    void NewAttribute();
+    void DeleteAttribute();
+    void RenameFact(const QString& text);
+    void RenameAttribute(const QString& text);
+    // The fact table of a list entry, if it is still in the document.
+    FactTable* FactAt(int row) const;
+
+    QLineEdit* attributeNameBox_;
+    QLineEdit* factNameBox_;
+    QListWidget* factList_;
+    QListWidget* attributeList_;
+    QPushButton* closeButton_;
+    QPushButton* newFactButton_;
+    QPushButton* deleteFactButton_;
+    QPushButton* newAttributeButton_;
+    QPushButton* deleteAttributeButton_;
+};
+
+}  // namespace vorlan

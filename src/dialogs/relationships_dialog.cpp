@@ -1,0 +1,211 @@
+#include "dialogs/relationships_dialog.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTextOption>
+#include <unordered_set>
+
+#include "canvas/deletion_prompts.h"
+#include "dialogs/dialog_controls.h"
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+#include "platform/text_codec.h"
+
+namespace vorlan {
+
+namespace {
+
+// Radio buttons of one group refuse to be unchecked one by one while they are exclusive.
+void SetRadio(QRadioButton* button, bool enabled, bool checked) {
+    button->setEnabled(enabled);
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(true);
+}
+
+}  // namespace
+
+RelationshipsDialog::RelationshipsDialog(VorlanDoc& doc, const ViewPlacement& placement,
+                                         Relationship* first, QWidget* parent)
+    : ToolDialog(134, doc, placement, parent), initialRelationship(first) {
+    setWindowTitle(QStringLiteral("Relationships"));
+
+    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
+    fromList_ = MakeListBox(this, 1020);
+    addButton_ = MakeButton(this, 1024, QStringLiteral("Add"));
+    deleteButton_ = MakeButton(this, 1004, QStringLiteral("Delete"));
+    toList_ = MakeListBox(this, 1021);
+    auto* fromLabel = MakeStaticText(this, QStringLiteral("From"));
+    auto* toLabel = MakeStaticText(this, QStringLiteral("To"));
+    status_ = new QTextEdit(this);
+    status_->setObjectName(QStringLiteral("idc1028"));
+    status_->setReadOnly(true);
+    status_->setUndoRedoEnabled(false);
+    status_->setAcceptRichText(false);
+    status_->setFocusPolicy(Qt::ClickFocus);
+    status_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    status_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    status_->document()->setDocumentMargin(2);
+    status_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
+    typeBox->setFocusPolicy(Qt::NoFocus);
+    oneToManyButton_ = new QRadioButton(QStringLiteral("1 : M"), this);
+    oneToManyButton_->setObjectName(QStringLiteral("idc1041"));
+    manyToManyButton_ = new QRadioButton(QStringLiteral("M : N"), this);
+    manyToManyButton_->setObjectName(QStringLiteral("idc1042"));
+    // Not tab stops in the template; they are reached with the mouse.
+    oneToManyButton_->setFocusPolicy(Qt::ClickFocus);
+    manyToManyButton_->setFocusPolicy(Qt::ClickFocus);
+    ApplyTemplate(304, 209, {
+                                {closeButton_, 7, 188, 50, 14},
+                                {fromList_, 7, 17, 100, 157},
+                                {addButton_, 127, 29, 50, 14},
+                                {deleteButton_, 127, 45, 50, 14},
+                                {toList_, 197, 17, 100, 157},
+                                {fromLabel, 7, 7, 16, 8},
+                                {toLabel, 197, 7, 10, 8},
+                                {status_, 127, 81, 50, 30},
+                                {typeBox, 127, 124, 50, 40},
+                                {oneToManyButton_, 136, 137, 32, 10},
+                                {manyToManyButton_, 136, 150, 33, 10},
+                            });
+    // The frame is drawn behind the buttons it groups.
+    typeBox->lower();
+
+    connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });
+    connect(addButton_, &QPushButton::clicked, this, [this] { Add(); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(fromList_, &QListWidget::itemSelectionChanged, this, [this] { SelectFrom(); });
+    connect(toList_, &QListWidget::itemSelectionChanged, this, [this] { SelectTo(); });
+    connect(oneToManyButton_, &QRadioButton::clicked, this,
+            [this] { SetKind(static_cast<int32_t>(RelationshipKind::OneToMany)); });
+    connect(manyToManyButton_, &QRadioButton::clicked, this,
+            [this] { SetKind(static_cast<int32_t>(RelationshipKind::ManyToMany)); });
+
+    FillTableLists();
+    RefreshRelationshipControls();
+    if (initialRelationship != nullptr) {
+        entries::Select(*fromList_, entries::Find(*fromList_, initialRelationship->fromTable));
+        SelectFrom();
+        entries::Select(*toList_, entries::Find(*toList_, initialRelationship->toTable));
+        SelectTo();
+    }
+    closeButton_->setFocus();
+}
+
+Table* RelationshipsDialog::TableAt(const QListWidget& list, int row) const {
+    const void* carried = entries::ItemAt(list, row);
+    if (carried == nullptr) {
+        return nullptr;
+    }
+    for (DiagramItem* item : document.GetTables()) {
+        if (item == carried) {
+            return static_cast<Table*>(item);
+        }
+    }
+    return nullptr;
+}
+
+void RelationshipsDialog::FillTableLists() {
+    std::vector<entries::Entry> items;
+    for (DiagramItem* item : document.GetTables()) {
+        items.emplace_back(FromLocal(static_cast<Table*>(item)->name), item);
+    }
+    entries::Fill(*fromList_, items);
+    entries::Fill(*toList_, std::move(items));
+}
+
+void RelationshipsDialog::SelectFrom() {
+    chosenFrom = TableAt(*fromList_, entries::Selected(*fromList_));
+    RefreshRelationshipControls();
+}
+
+void RelationshipsDialog::SelectTo() {
+    chosenTo = TableAt(*toList_, entries::Selected(*toList_));
+    RefreshRelationshipControls();
+}
+
+void RelationshipsDialog::SetStatus(const char* text) {
+    status_->setPlainText(QString::fromLatin1(text));
+}
+
+void RelationshipsDialog::RefreshRelationshipControls() {
+    if (chosenFrom == nullptr || chosenTo == nullptr || chosenFrom->id == chosenTo->id) {
+        SetStatus(chosenFrom == nullptr || chosenTo == nullptr ? "" : NotAllowedStatus);
+        addButton_->setEnabled(false);
+        deleteButton_->setEnabled(false);
+        SetRadio(oneToManyButton_, false, false);
+        SetRadio(manyToManyButton_, false, false);
+        return;
+    }
+    if (const Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id)) {
+        SetStatus(PresentStatus);
+        addButton_->setEnabled(false);
+        deleteButton_->setEnabled(true);
+        const bool choice = chosenTo->TypeCode() != kFactCode;
+        const bool manyToMany = rel->kind != 0;
+        SetRadio(oneToManyButton_, choice, choice && !manyToMany);
+        SetRadio(manyToManyButton_, choice, choice && manyToMany);
+        return;
+    }
+    SetStatus(AbsentStatus);
+    addButton_->setEnabled(true);
+    deleteButton_->setEnabled(false);
+    SetRadio(oneToManyButton_, false, false);
+    SetRadio(manyToManyButton_, false, false);
+}
+
+void RelationshipsDialog::Add() {
+    // The button is enabled only for a pair without a relationship; check again all the same.
+    if (chosenFrom == nullptr || chosenTo == nullptr || chosenFrom->id == chosenTo->id ||
+        document.FindRelationship(chosenFrom->id, chosenTo->id) != nullptr) {
+        return;
+    }
+    CreateRelationship(document, *chosenFrom, *chosenTo, RelationshipKind::OneToMany);
+    RefreshRelationshipControls();
+}
+
+void RelationshipsDialog::Delete() {
+    if (chosenFrom == nullptr || chosenTo == nullptr || !ConfirmDeleteRelationship(this)) {
+        return;
+    }
+    if (const Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id)) {
+        document.DeleteItemById(rel->id);
+        DropDestroyedTables();
+    }
+    RefreshRelationshipControls();
+}
+
+void RelationshipsDialog::DropDestroyedTables() {
+    // Only a file that gave a table the identity of a relationship gets here with a loss.
+    const ItemList tables = document.GetTables();
+    const std::unordered_set<const void*> alive(tables.begin(), tables.end());
+    if (alive.count(chosenFrom) == 0) {
+        chosenFrom = nullptr;
+    }
+    if (alive.count(chosenTo) == 0) {
+        chosenTo = nullptr;
+    }
+    const auto isAlive = [&](const void* item) { return alive.count(item) != 0; };
+    entries::Prune(*fromList_, isAlive);
+    entries::Prune(*toList_, isAlive);
+}
+
+void RelationshipsDialog::SetKind(int32_t kind) {
+    if (chosenFrom == nullptr || chosenTo == nullptr) {
+        return;
+    }
+    Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id);
+    if (rel != nullptr && rel->kind != kind) {
+        // A change of kind changes the file: Save must be offered for it.
+        rel->MarkModified();
+        rel->kind = kind;
+    }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dialogs/tool_dialog.h"
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+namespace vorlan {
+
+class Relationship;
+class Table;
+
+// The status texts of a chosen pair of tables.
+inline constexpr const char* NotAllowedStatus = "Relationship not allowed";
+inline constexpr const char* PresentStatus = "Relationship link is present";
+inline constexpr const char* AbsentStatus = "No Relationship";
+
+// Adds, deletes and retypes the relationship from one chosen table to another (dialog 134).
+class RelationshipsDialog : public ToolDialog {
+  public:
+    // `first` is the relationship to show when the dialog opens, or none.
+    RelationshipsDialog(VorlanDoc& document, const ViewPlacement& view,
+                        Relationship* first = nullptr, QWidget* parent = nullptr);
+
+    // The dialog's state; read by tests.
+    Table* chosenFrom = nullptr;
+    Table* chosenTo = nullptr;
+    Relationship* initialRelationship = nullptr;
+
+  private:
+    void FillTableLists();
+    void SelectFrom();
+    void SelectTo();
+    void RefreshRelationshipControls();
+    void SetStatus(const char* text);
+    void Add();
+    void Delete();
+    void SetKind(int32_t kind);
+    void DropDestroyedTables();
+    // The table of a list entry, if it is still in the document.
+    Table* TableAt(const QListWidget& list, int row) const;
+
+    QTextEdit* status_;
+    QListWidget* toList_;
+    QListWidget* fromList_;
+    QPushButton* closeButton_;
+    QPushButton* addButton_;
+    QPushButton* deleteButton_;
+    QRadioButton* oneToManyButton_;
+    QRadioButton* manyToManyButton_;
+};
+
+}  // namespace vorlan

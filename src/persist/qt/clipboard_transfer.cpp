@@ -1,0 +1,106 @@
+#include "persist/qt/clipboard_transfer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <memory>
+#include <span>
+
+#include "model/vorlan_doc.h"
+#include "persist/clip_block.h"
+#include "persist/qt/selection_picture.h"
+#include "platform/text_codec.h"
+
+namespace vorlan {
+
+namespace {
+
+QString MakePrivateFormat() {
+#ifdef Q_OS_WIN
+    // Qt registers a clipboard format of exactly the quoted name for this MIME form.
+    return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"")
+        .arg(QLatin1String(kPrivateFormatName));
+#else
+    // X11 offers a custom MIME type under a target atom of the same name, as is.
+    return QLatin1String(kPrivateFormatName);
+#endif
+}
+
+std::span<const uint8_t> AsBytes(const QByteArray& data) {
+    return {reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())};
+}
+
+}  // namespace
+
+const QString& PrivateClipboardFormat() {
+    static const QString format = MakePrivateFormat();
+    return format;
+}
+
+void RegisterPrivateFormat() {
+    // Qt registers the name with the platform the first time data of that type is offered;
+    // fixing the name here keeps every later use identical.
+    (void)PrivateClipboardFormat();
+}
+
+ClipboardTransfer::ClipboardTransfer(VorlanDoc& document, Point canvasOrigin,
+                                     const DrawResources& resources, QWidget* owner)
+    : document_(document), canvasOrigin_(canvasOrigin), resources_(resources), owner_(owner) {}
+
+ClipboardTransfer::~ClipboardTransfer() = default;
+
+void ClipboardTransfer::Copy() {
+    copied = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return;
+    }
+    ClipBytes block;
+    if (!CopySelectionBlock(document_, block)) {
+        return;  // nothing handed over: Cut must not delete
+    }
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(PrivateClipboardFormat(),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    SelectionPicture picture = MakeSelectionPicture(document_, resources_);
+    mime->setData(QLatin1String(kSvgMimeType), picture.svg);
+    mime->setImageData(picture.image);
+    clipboard->setMimeData(mime.release());
+
+    // The platform may refuse the data (another program keeps the selection): only what is
+    // really on the clipboard counts as copied.
+    const QMimeData* now = clipboard->mimeData();
+    copied = now != nullptr && now->hasFormat(PrivateClipboardFormat());
+}
+
+void ClipboardTransfer::Cut() {
+    copied = false;
+    Copy();
+    if (copied) {
+        document_.DeleteSelected();
+    }
+}
+
+void ClipboardTransfer::Paste() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return;
+    }
+    document_.SelectAll(false);
+    const QMimeData* mime = clipboard->mimeData();
+    if (mime == nullptr) {
+        return;
+    }
+    // Text wins over the private format when both are there.
+    if (mime->hasText()) {
+        PastePlainText(document_, ToLocal(mime->text()), canvasOrigin_);
+        return;
+    }
+    if (mime->hasFormat(PrivateClipboardFormat())) {
+        // The block is read only within the size the clipboard reports.
+        const QByteArray data = mime->data(PrivateClipboardFormat());
+        PasteBlock(document_, AsBytes(data), canvasOrigin_);
+    }
+}
+
+}  // namespace vorlan

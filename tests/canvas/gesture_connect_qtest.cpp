@@ -1,0 +1,274 @@
+// Connect mode, the item context menu, and gestures that outlive a change of mode.
+
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "gesture_driver.h"
+
+using namespace vorlan;
+using namespace vorlan::testing;
+
+Q_DECLARE_METATYPE(vorlan::PromptAnswer)
+
+namespace {
+
+// Runs `act` on the popup once it is up; `seen` tells whether one came up at all. A popup
+// that nobody expected is closed, so that a wrong menu fails the test instead of hanging it.
+void WhenPopupOpens(bool& seen, std::function<void(QMenu&)> act) {
+    QTimer::singleShot(50, [&seen, act] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen = true;
+            act(*menu);
+            if (menu->isVisible()) {
+                menu->close();
+            }
+        }
+    });
+}
+
+}  // namespace
+
+class GestureConnectTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void dimensionToFactJoinsWithoutQuestion();
+    void twoDimensionsAskThePrompt_data();
+    void twoDimensionsAskThePrompt();
+    void gestureWithoutBothItemsCreatesNothing_data();
+    void gestureWithoutBothItemsCreatesNothing();
+    void pressOnOverlapTakesTheBackItem();
+    void releaseOutsideWindowEndsConnection();
+    void modeChangeDuringGesture();
+    void contextMenuOnlyOverHitItems();
+    void contextMenuCommandActsOnItem();
+};
+
+void GestureConnectTest::dimensionToFactJoinsWithoutQuestion() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+    f.app.canvasMode = CanvasMode::Connect;
+
+    GestureDriver mouse(*f.view);
+    mouse.Press(Centre(*dim));
+    QVERIFY(f.view->connecting);
+    QCOMPARE(f.view->connectSource, dim);
+    mouse.Move(Point{300, 130});
+    QCOMPARE(f.view->connectEnd, (Point{300, 130}));
+    QCOMPARE(f.view->connectStart, Centre(*dim));
+    mouse.Release(Centre(*fact));
+
+    QCOMPARE(f.prompt.calls, 0);
+    const ItemList rels = f.doc.GetRelationships();
+    QCOMPARE(rels.size(), size_t(1));
+    auto* rel = static_cast<Relationship*>(rels.front());
+    QCOMPARE(rel->fromTable, dim);
+    QCOMPARE(rel->toTable, fact);
+    QCOMPARE(rel->Kind(), RelationshipKind::OneToMany);
+    QVERIFY(!f.view->connecting);
+    QVERIFY(f.view->secondPaintPending);
+    QVERIFY(f.doc.IsModified());
+
+    // The same gesture again: the relationship exists, yet the document counts as modified.
+    f.doc.SetModifiedFlag(false);
+    mouse.Drag(Centre(*dim), {Centre(*fact)});
+    QCOMPARE(f.doc.GetRelationships().size(), size_t(1));
+    QVERIFY(f.doc.IsModified());
+}
+
+void GestureConnectTest::twoDimensionsAskThePrompt_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<int>("kind");  // -1: nothing created
+    QTest::newRow("1 : M") << PromptAnswer::OneToMany << int(RelationshipKind::OneToMany);
+    QTest::newRow("M : N") << PromptAnswer::ManyToMany << int(RelationshipKind::ManyToMany);
+    QTest::newRow("Cancel") << PromptAnswer::Cancel << -1;
+}
+
+void GestureConnectTest::twoDimensionsAskThePrompt() {
+    QFETCH(PromptAnswer, answer);
+    QFETCH(int, kind);
+    ViewFixture f;
+    DimensionTable* source = f.AddDimension("Product", 100, 100);
+    DimensionTable* target = f.AddDimension("Brand", 400, 100);
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+    f.app.canvasMode = CanvasMode::Connect;
+    f.prompt.answer = answer;
+
+    GestureDriver mouse(*f.view);
+    mouse.Drag(Centre(*source), {Point{250, 120}, Centre(*target)});
+
+    QCOMPARE(f.prompt.calls, 1);
+    QCOMPARE(f.prompt.lastSource, std::string("Product"));
+    QCOMPARE(f.prompt.lastTarget, std::string("Brand"));
+    const ItemList rels = f.doc.GetRelationships();
+    if (kind < 0) {
+        QVERIFY(rels.empty());
+    } else {
+        QCOMPARE(rels.size(), size_t(1));
+        auto* rel = static_cast<Relationship*>(rels.front());
+        QCOMPARE(rel->fromTable, source);
+        QCOMPARE(rel->toTable, target);
+        QCOMPARE(rel->kind, kind);
+    }
+    // Cancel too: a connection that ends over an item marks the document.
+    QVERIFY(f.doc.IsModified());
+    QVERIFY(f.view->secondPaintPending);
+}
+
+void GestureConnectTest::gestureWithoutBothItemsCreatesNothing_data() {
+    QTest::addColumn<bool>("pressOnTable");
+    QTest::addColumn<bool>("releaseOnTable");
+    QTest::newRow("release on empty canvas") << true << false;
+    QTest::newRow("press on empty canvas") << false << true;
+}
+
+void GestureConnectTest::gestureWithoutBothItemsCreatesNothing() {
+    QFETCH(bool, pressOnTable);
+    QFETCH(bool, releaseOnTable);
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+    f.app.canvasMode = CanvasMode::Connect;
+    const Point empty{650, 500};
+
+    GestureDriver mouse(*f.view);
+    mouse.Press(pressOnTable ? Centre(*dim) : empty);
+    QCOMPARE(f.view->connecting, pressOnTable);
+    mouse.Move(Point{300, 300});
+    mouse.Release(releaseOnTable ? Centre(*fact) : empty);
+
+    QVERIFY(f.doc.GetRelationships().empty());
+    QVERIFY(!f.doc.IsModified());
+    QVERIFY(!f.view->connecting);  // the rubber line is gone with the repaint
+    QVERIFY(!f.view->secondPaintPending);
+}
+
+void GestureConnectTest::pressOnOverlapTakesTheBackItem() {
+    ViewFixture f;
+    DimensionTable* front = f.AddDimension("Front", 100, 100);
+    DimensionTable* back = f.AddDimension("Back", 130, 110);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    f.Settle();
+    f.app.canvasMode = CanvasMode::Connect;
+
+    GestureDriver mouse(*f.view);
+    const Point overlap{150, 120};
+    QVERIFY(front->HitTest(overlap) && back->HitTest(overlap));
+    mouse.Drag(overlap, {Centre(*fact)});
+
+    const ItemList rels = f.doc.GetRelationships();
+    QCOMPARE(rels.size(), size_t(1));
+    QCOMPARE(static_cast<Relationship*>(rels.front())->fromTable, back);
+}
+
+void GestureConnectTest::releaseOutsideWindowEndsConnection() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+    f.app.canvasMode = CanvasMode::Connect;
+
+    GestureDriver mouse(*f.view);
+    mouse.Press(Centre(*dim));
+    mouse.Move(Point{-40, 900});
+    QCOMPARE(f.view->connectEnd, (Point{-40, 900}));
+    mouse.Release(Point{-40, 900});
+
+    QVERIFY(!f.view->connecting);
+    QVERIFY(f.doc.GetRelationships().empty());
+    QVERIFY(!f.doc.IsModified());
+}
+
+void GestureConnectTest::modeChangeDuringGesture() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+    GestureDriver mouse(*f.view);
+
+    // A connection drag that ends in select mode creates nothing.
+    f.app.canvasMode = CanvasMode::Connect;
+    mouse.Press(Centre(*dim));
+    f.app.canvasMode = CanvasMode::Select;
+    mouse.Release(Centre(*fact));
+    QVERIFY(!f.view->connecting);
+    QVERIFY(f.doc.GetRelationships().empty());
+    QVERIFY(!f.doc.IsModified());
+
+    // A rubber band survives a release in connect mode and ends at the next select release.
+    mouse.Press(Point{50, 50});
+    mouse.Move(Point{600, 300});
+    f.app.canvasMode = CanvasMode::Connect;
+    mouse.Release(Centre(*fact));
+    QVERIFY(f.view->rubberBanding);
+    QVERIFY(!dim->selected && !fact->selected);
+    f.app.canvasMode = CanvasMode::Select;
+    mouse.Release(Point{600, 300});
+    QVERIFY(!f.view->rubberBanding);
+    QVERIFY(dim->selected && fact->selected);
+}
+
+void GestureConnectTest::contextMenuOnlyOverHitItems() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    Relationship* rel = f.Join(*dim, *fact);
+    f.Settle();
+    rel->PlaceEnds();
+    GestureDriver mouse(*f.view);
+
+    for (const Point at : {Point{650, 500}, Point{rel->midX, rel->midY}}) {
+        bool seen = false;
+        WhenPopupOpens(seen, [](QMenu&) {});
+        mouse.Press(at, Qt::NoModifier, Qt::RightButton);
+        mouse.Release(at, Qt::NoModifier, Qt::RightButton);
+        QTest::qWait(100);
+        QVERIFY(!seen);
+        QCOMPARE(f.view->contextItem, nullptr);
+    }
+}
+
+void GestureConnectTest::contextMenuCommandActsOnItem() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    f.Settle();
+    fact->selected = true;
+    QCOMPARE(f.doc.IndexOf(dim), int64_t(0));
+    GestureDriver mouse(*f.view);
+
+    bool seen = false;
+    QStringList texts;
+    WhenPopupOpens(seen, [&texts](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            texts << action->text();
+        }
+        for (QAction* action : menu.actions()) {
+            if (action->text() == "Send to Back") {
+                QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu.actionGeometry(action).center());
+            }
+        }
+    });
+    mouse.Press(Centre(*dim), Qt::NoModifier, Qt::RightButton);
+    mouse.Release(Centre(*dim), Qt::NoModifier, Qt::RightButton);
+
+    QVERIFY(seen);
+    QCOMPARE(texts, (QStringList{"Bring to Front", "Send to Back"}));
+    QCOMPARE(f.view->contextItem, dim);
+    QCOMPARE(f.doc.IndexOf(dim), int64_t(f.doc.ItemCount() - 1));
+    QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);
+    // The right button never changes the selection.
+    QVERIFY(!dim->selected && fact->selected);
+}
+
+QTEST_MAIN(GestureConnectTest)
+#include "gesture_connect_qtest.moc"

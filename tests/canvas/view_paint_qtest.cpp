@@ -1,0 +1,140 @@
+// Painting: the canvas mapping, the overlays around the items and the second painting.
+
+#include <QTest>
+
+#include "canvas_test_support.h"
+
+using namespace vorlan;
+using namespace vorlan::viewtest;
+
+namespace {
+
+// A table whose body is plain white inside its frame: rows without names draw no text.
+template <typename T>
+T* BlankRows(T* table, int rows) {
+    for (int i = 0; i < rows; ++i) {
+        table->AddAttributeNamed("");
+    }
+    return table;
+}
+
+}  // namespace
+
+class ViewPaintTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void canvasPointShownAtOriginOffset();
+    void rubberLineUnderItemsSelectionBoxOver();
+    void secondPaintingShowsNothingThenOneMore();
+    void frameCoversWholeCanvasArea();
+};
+
+void ViewPaintTest::canvasPointShownAtOriginOffset() {
+    ViewHarness h;
+    VorlanView& v = *h.view;
+    DimensionTable* table = BlankRows(h.AddDimension("", 250, 150), 3);
+    v.canvasOrigin = Point{-200, -100};
+    v.repaint();
+    const QImage& frame = v.ShownFrame();
+    // The header carries no frame; the body's frame spans the table's width down to its end.
+    const QRect dark = DarkBounds(frame);
+    QCOMPARE(dark.left(), 50);
+    QCOMPARE(dark.right(), 50 + TableWidth - 1);
+    QCOMPARE(dark.bottom(), 50 + table->height - 1);
+    QCOMPARE(dark.top(), 50 + table->headerHeight);
+
+    // Back at the top-left the same table stands at its canvas position.
+    v.canvasOrigin = Point{0, 0};
+    v.repaint();
+    QCOMPARE(DarkBounds(v.ShownFrame()).left(), 250);
+    QCOMPARE(DarkBounds(v.ShownFrame()).top(), 150 + table->headerHeight);
+}
+
+void ViewPaintTest::rubberLineUnderItemsSelectionBoxOver() {
+    ViewHarness h;
+    VorlanView& v = *h.view;
+    FactTable* table = BlankRows(h.AddFact("", 150, 60), 8);
+    v.repaint();  // fixes the table's height
+    const int bodyTop = table->y + table->headerHeight;
+    QVERIFY(table->y + table->height > 120);
+
+    v.connecting = true;
+    v.connectStart = Point{20, 100};
+    v.connectEnd = Point{390, 100};
+    v.rubberBanding = true;
+    v.rubberBandAnchor = Point{300, 200};  // corners in any order
+    v.rubberBandCorner = Point{100, bodyTop + 10};
+    v.repaint();
+    const QImage& frame = v.ShownFrame();
+
+    int redOutside = 0;
+    int redInside = 0;
+    for (int x = 20; x < 390; ++x) {
+        const bool red = IsRed(frame.pixel(x, 100));
+        if (x < 145 || x > 265) {
+            redOutside += red ? 1 : 0;
+        } else if (x > 155 && x < 255) {
+            redInside += red ? 1 : 0;
+        }
+    }
+    QVERIFY2(redOutside > 200, qPrintable(QString::number(redOutside)));
+    QCOMPARE(redInside, 0);
+
+    // The dotted top edge of the selection box crosses the white body of the table.
+    const int edge = bodyTop + 10;
+    const int dotsOverTable = CountDark(frame, QRect(156, edge, 98, 1));
+    QVERIFY2(dotsOverTable > 30 && dotsOverTable < 98, qPrintable(QString::number(dotsOverTable)));
+    QCOMPARE(CountDark(frame, QRect(156, edge + 3, 98, 1)), 0);
+
+    // Gesture state gone: the next painting shows the items alone.
+    v.connecting = false;
+    v.rubberBanding = false;
+    v.repaint();
+    QCOMPARE(CountDark(v.ShownFrame(), QRect(156, edge, 98, 1)), 0);
+    for (int x = 20; x < 145; ++x) {
+        QVERIFY(!IsRed(v.ShownFrame().pixel(x, 100)));
+    }
+}
+
+void ViewPaintTest::secondPaintingShowsNothingThenOneMore() {
+    ViewHarness h;
+    VorlanView& v = *h.view;
+    QCOMPARE(DarkBounds(v.ShownFrame()), QRect());
+
+    DimensionTable* table = BlankRows(h.AddDimension("", 40, 30), 4);
+    table->height = 0;
+    v.secondPaintPending = true;
+    const uint64_t before = v.PaintCount();
+    v.repaint();
+    QCOMPARE(v.PaintCount(), before + 1);
+    QVERIFY(!v.secondPaintPending);
+    // Drawn off-screen only: the heights are fresh, the window still shows the old picture.
+    QVERIFY(table->height > table->headerHeight);
+    QCOMPARE(DarkBounds(v.ShownFrame()), QRect());
+
+    h.Drain();
+    QCOMPARE(v.PaintCount(), before + 2);
+    QCOMPARE(DarkBounds(v.ShownFrame()).left(), 40);
+    h.Drain();
+    QCOMPARE(v.PaintCount(), before + 2);
+}
+
+void ViewPaintTest::frameCoversWholeCanvasArea() {
+    ViewHarness h(QSize(300, 200));
+    VorlanView& v = *h.view;
+    QVERIFY(v.testAttribute(Qt::WA_OpaquePaintEvent));
+    v.repaint();
+    const QSize area = v.CanvasAreaSize();
+    QCOMPARE(v.ShownFrame().size() / v.ShownFrame().devicePixelRatio(), area);
+    // An item far out of sight is still drawn, so that its height is known.
+    TextLabel* label = h.AddLabel(5000, 5000, 50, 50);
+    label->selected = true;
+    DimensionTable* far = h.AddDimension("far", 3000, 3000);
+    far->height = 0;
+    v.repaint();
+    QVERIFY(far->height > 0);
+    QCOMPARE(v.ShownFrame().pixel(area.width() - 1, area.height() - 1), qRgb(255, 255, 255));
+}
+
+QTEST_MAIN(ViewPaintTest)
+#include "view_paint_qtest.moc"

@@ -1,0 +1,239 @@
+// Copy, Cut and Paste over the system clipboard: the private format, the picture for other
+// programs and plain text.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSvgRenderer>
+#include <QtTest>
+#include <memory>
+
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/text_label.h"
+#include "model/vorlan_doc.h"
+#include "persist/clip_block.h"
+#include "persist/qt/clipboard_transfer.h"
+#include "persist/qt/selection_picture.h"
+#include "platform/draw_resources.h"
+
+using namespace vorlan;
+
+namespace {
+
+DimensionTable* AddWorkedExample(VorlanDoc& doc) {
+    auto table = std::make_unique<DimensionTable>();
+    table->height = 40;
+    table->headerHeight = 18;
+    table->name = "D";
+    table->AddAttributeNamed("a");
+    table->AddAttributeNamed("bc");
+    table->primaryKey = table->FindAttribute("a");
+    return doc.Add(std::move(table));
+}
+
+TextLabel* AddLabel(VorlanDoc& doc, int32_t x, int32_t y) {
+    auto label = std::make_unique<TextLabel>();
+    label->text = "note";
+    label->x = x;
+    label->y = y;
+    return doc.Add(std::move(label));
+}
+
+QByteArray ClipboardData(const QString& format) {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr ? mime->data(format) : QByteArray();
+}
+
+void OfferOnClipboard(const QByteArray& block, const QString& text) {
+    auto* mime = new QMimeData;
+    if (!block.isNull()) {
+        mime->setData(PrivateClipboardFormat(), block);
+    }
+    if (!text.isNull()) {
+        mime->setText(text);
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+}  // namespace
+
+class ClipboardTransferTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        RegisterPrivateFormat();
+        resources_ = CreateDrawResources();
+    }
+
+    void privateFormatHasItsExactName() {
+#ifndef Q_OS_WIN
+        QCOMPARE(PrivateClipboardFormat(),
+                 QStringLiteral("Vorlan-Clipboard-Format-Zounds--- Drink Sprite! Huh?"));
+#endif
+    }
+
+    void copyThenPasteThroughTheClipboard() {
+        VorlanDoc source;
+        DimensionTable* table = AddWorkedExample(source);
+        table->selected = true;
+        source.SetModifiedFlag(false);
+        ClipboardTransfer copy(source, Point{}, resources_);
+        copy.Copy();
+        QVERIFY(copy.copied);
+        QVERIFY(!source.IsModified());
+        const QByteArray block = ClipboardData(PrivateClipboardFormat());
+        // The worked example: 57 bytes whose first four say so.
+        QCOMPARE(block.size(), 57);
+        QCOMPARE(block.left(4), QByteArray("\x39\0\0\0", 4));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasText());
+
+        VorlanDoc target;
+        ClipboardTransfer paste(target, Point{-200, -100}, resources_);
+        paste.Paste();
+        QCOMPARE(target.ItemCount(), size_t(1));
+        auto* pasted = static_cast<DimensionTable*>(target.ItemAt(0));
+        QCOMPARE(pasted->name, std::string("D"));
+        QCOMPARE(pasted->x, 210);
+        QCOMPARE(pasted->y, 110);
+        QVERIFY(pasted->selected);
+        QVERIFY(pasted->primaryKey != nullptr);
+        QVERIFY(pasted->id != table->id);
+        QVERIFY(target.IsModified());
+    }
+
+    void pasteTwiceSelectsOnlyTheSecondCopy() {
+        VorlanDoc doc;
+        AddWorkedExample(doc)->selected = true;
+        AddLabel(doc, 300, 40)->selected = true;
+        ClipboardTransfer(doc, Point{}, resources_).Copy();
+        ClipboardTransfer first(doc, Point{}, resources_);
+        first.Paste();
+        const ItemList afterFirst = doc.GetItems();
+        ClipboardTransfer second(doc, Point{}, resources_);
+        second.Paste();
+        QCOMPARE(doc.ItemCount(), size_t(6));
+        for (DiagramItem* item : afterFirst) {
+            QVERIFY(!item->selected);
+        }
+        int selected = 0;
+        for (DiagramItem* item : doc.GetItems()) {
+            selected += item->selected ? 1 : 0;
+        }
+        QCOMPARE(selected, 2);
+    }
+
+    // The picture spans the items plus the 5-unit white frame, one canvas unit per pixel.
+    void copyOffersSvgAndBitmap() {
+        VorlanDoc doc;
+        TextLabel* label = AddLabel(doc, 50, 60);
+        label->selected = true;
+        ClipboardTransfer copy(doc, Point{}, resources_);
+        copy.Copy();
+        QVERIFY(copy.copied);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime->hasFormat(QLatin1String(kSvgMimeType)));
+        QVERIFY(mime->hasImage());
+
+        const QByteArray svg = mime->data(QLatin1String(kSvgMimeType));
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBoxF(), QRectF(45, 55, 160, 160));
+
+        const QImage image = qvariant_cast<QImage>(mime->imageData());
+        QCOMPARE(image.size(), QSize(160, 160));
+        // The label's frame (drawn in the picture) lies 5 pixels in; the margin stays white.
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));
+        bool inked = false;
+        for (int i = 0; i < 160 && !inked; ++i) {
+            inked = QColor(image.pixel(5, i)) != QColor(Qt::white);
+        }
+        QVERIFY(inked);
+    }
+
+    void emptySelectionCopiesAnEmptyBlockAndPicture() {
+        VorlanDoc doc;
+        AddLabel(doc, 10, 10);
+        ClipboardTransfer copy(doc, Point{}, resources_);
+        copy.Copy();
+        QVERIFY(copy.copied);
+        QCOMPARE(ClipboardData(PrivateClipboardFormat()), QByteArray("\x04\0\0\0", 4));
+        const SelectionPicture picture = MakeSelectionPicture(doc, resources_);
+        QCOMPARE(picture.image.size(), QSize(1, 1));
+        QVERIFY(QSvgRenderer(picture.svg).isValid());
+
+        ClipboardTransfer paste(doc, Point{}, resources_);
+        paste.Paste();
+        QCOMPARE(doc.ItemCount(), size_t(1));
+        QVERIFY(!doc.ItemAt(0)->selected);
+    }
+
+    void plainTextWinsOverThePrivateFormat() {
+        VorlanDoc source;
+        AddWorkedExample(source)->selected = true;
+        ClipBytes block;
+        QVERIFY(CopySelectionBlock(source, block));
+        OfferOnClipboard(QByteArray(reinterpret_cast<const char*>(block.data()), block.size()),
+                         QStringLiteral("abc"));
+
+        VorlanDoc doc;
+        TextLabel* old = AddLabel(doc, 0, 0);
+        old->selected = true;
+        ClipboardTransfer paste(doc, Point{-160, -120}, resources_);
+        paste.Paste();
+        QCOMPARE(doc.ItemCount(), size_t(2));
+        QVERIFY(!old->selected);
+        auto* label = dynamic_cast<TextLabel*>(doc.ItemAt(1));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text, std::string("abc"));
+        QCOMPARE(label->x, 160);
+        QCOMPARE(label->y, 120);
+        QVERIFY(!label->selected);
+    }
+
+    void cutDeletesWhatWasCopied() {
+        VorlanDoc doc;
+        DimensionTable* a = AddWorkedExample(doc);
+        auto* b = doc.Add(std::make_unique<DimensionTable>());
+        b->x = 300;
+        auto* f = doc.Add(std::make_unique<FactTable>());
+        f->x = 500;
+        CreateRelationship(doc, *a, *b, RelationshipKind::OneToMany)->selected = true;
+        CreateRelationship(doc, *b, *f, RelationshipKind::OneToMany);
+        ClipboardTransfer cut(doc, Point{}, resources_);
+        cut.Cut();
+        QVERIFY(cut.copied);
+        QCOMPARE(doc.ItemCount(), size_t(1));
+        QCOMPARE(doc.ItemAt(0)->TypeCode(), kFactCode);
+
+        ClipboardTransfer paste(doc, Point{}, resources_);
+        paste.Paste();
+        QCOMPARE(doc.ItemCount(), size_t(4));
+        QCOMPARE(doc.GetRelationships().size(), size_t(1));
+    }
+
+    // Whatever another program put under the private name, Paste only reads what is whole.
+    void foreignBlocksPasteNothingBroken() {
+        const QByteArray blocks[] = {
+            QByteArray(),
+            QByteArray("\x39\0\0", 3),
+            QByteArray("\xff\xff\xff\x7f\x03\0\0\0", 8),
+            // A label whose text claims 2^31 - 1 bytes.
+            QByteArray(
+                "\x20\0\0\0\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\xff\xff\x7f", 32),
+        };
+        for (const QByteArray& block : blocks) {
+            OfferOnClipboard(block, QString());
+            VorlanDoc doc;
+            ClipboardTransfer paste(doc, Point{}, resources_);
+            paste.Paste();
+            QCOMPARE(doc.ItemCount(), size_t(0));
+        }
+    }
+
+  private:
+    DrawResources resources_;
+};
+
+QTEST_MAIN(ClipboardTransferTest)
+#include "clipboard_transfer_qtest.moc"

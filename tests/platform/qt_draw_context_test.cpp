@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/draw_resources.h"
+#include "platform/qt_draw_context.h"
+
+namespace vorlan {
+namespace {
+
+// One application object for the whole process, whichever test needs it first.
+void EnsureApplication() {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "platform_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+}
+
+// A white image with a painter and a drawing context over it.
+struct Canvas {
+    QImage image;
+    DrawResources resources;
+    QPainter painter;
+    QtDrawContext dc;
+
+    explicit Canvas(int w = 60, int h = 60)
+        : image((EnsureApplication(), QImage(w, h, QImage::Format_RGB32))),
+          resources(CreateDrawResources()),
+          painter((image.fill(Qt::white), &image)),
+          dc(painter, resources, &image) {}
+
+    QImage Done() {
+        painter.end();
+        return image;
+    }
+};
+
+bool Black(const QImage& image, int x, int y) {
+    return (image.pixel(x, y) & 0xffffff) == 0;
+}
+
+bool White(const QImage& image, int x, int y) {
+    return (image.pixel(x, y) & 0xffffff) == 0xffffff;
+}
+
+TEST(QtDrawContext, FontCellHeightsAreTheAskedOnes) {
+    Canvas canvas;
+    canvas.dc.SelectFont(SharedFont::NormalFont);
+    EXPECT_EQ(canvas.dc.FontCellHeight(), 12);
+    canvas.dc.SelectFont(SharedFont::BoldFont);
+    EXPECT_EQ(canvas.dc.FontCellHeight(), 12);
+    canvas.dc.SelectFont(SharedFont::PrintFont);
+    const int32_t print = canvas.dc.FontCellHeight();
+    EXPECT_LE(print, 8);
+    EXPECT_GE(print, 6);
+    EXPECT_EQ(QFontInfo(canvas.resources.BoldFont).weight(), QFont::Bold);
+}
+
+TEST(QtDrawContext, RectangleOutlineCoversLeftToRightMinusOne) {
+    Canvas canvas;
+    canvas.dc.SelectStock(StockObject::BlackPen);
+    canvas.dc.SelectStock(StockObject::WhiteBrush);
+    canvas.dc.Rectangle(10, 10, 20, 30);
+    const QImage img = canvas.Done();
+    EXPECT_TRUE(Black(img, 10, 15));
+    EXPECT_TRUE(Black(img, 19, 15));
+    EXPECT_TRUE(White(img, 20, 15));
+    EXPECT_TRUE(White(img, 9, 15));
+    EXPECT_TRUE(Black(img, 15, 10));
+    EXPECT_TRUE(Black(img, 15, 29));
+    EXPECT_TRUE(White(img, 15, 30));
+    EXPECT_TRUE(White(img, 15, 20));  // the white brush inside
+}
+
+TEST(QtDrawContext, LinesLeaveOutTheirLastPixel) {
+    Canvas canvas;
+    canvas.dc.SelectStock(StockObject::BlackPen);
+    canvas.dc.MoveTo(5, 5);
+    canvas.dc.LineTo(15, 5);
+    canvas.dc.LineTo(15, 25);
+    canvas.dc.SelectPen(SharedPen::RedPen);
+    canvas.dc.MoveTo(30, 40);
+    canvas.dc.LineTo(40, 40);
+    const QImage img = canvas.Done();
+    EXPECT_TRUE(Black(img, 5, 5));
+    EXPECT_TRUE(Black(img, 14, 5));
+    EXPECT_TRUE(Black(img, 15, 5));  // drawn as the first pixel of the second line
+    EXPECT_TRUE(Black(img, 15, 24));
+    EXPECT_TRUE(White(img, 15, 25));
+    EXPECT_EQ(img.pixel(30, 40) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(img.pixel(39, 40) & 0xffffff, 0xff0000u);
+    EXPECT_TRUE(White(img, 40, 40));
+}
+
+TEST(QtDrawContext, FillAndWindowOriginAndAnisotropicMapping) {
+    Canvas canvas(100, 100);
+    canvas.dc.SetTextMapping();
+    canvas.dc.SetWindowOrigin(200, 100);  // canvas point (250, 150) lands at pixel (50, 50)
+    canvas.dc.FillRect(250, 150, 252, 152, kBlack);
+    canvas.dc.SetAnisotropicMapping();
+    canvas.dc.SetWindowOrigin(0, 0);
+    canvas.dc.SetWindowExtent(10, 20);
+    canvas.dc.SetViewportExtent(20, 20);  // x doubled, y unchanged
+    canvas.dc.FillRect(1, 1, 2, 2, Rgb{0, 0, 255});
+    const QImage img = canvas.Done();
+    EXPECT_TRUE(Black(img, 50, 50));
+    EXPECT_TRUE(Black(img, 51, 51));
+    EXPECT_TRUE(White(img, 52, 50));
+    EXPECT_TRUE(White(img, 49, 50));
+    EXPECT_EQ(img.pixel(2, 1) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(img.pixel(3, 1) & 0xffffff, 0x0000ffu);
+    EXPECT_TRUE(White(img, 4, 1));
+    EXPECT_TRUE(White(img, 2, 2));
+}
+
+TEST(QtDrawContext, TextIsClippedToItsRectangle) {
+    Canvas canvas(120, 60);
+    canvas.dc.SelectFont(SharedFont::BoldFont);
+    canvas.dc.DrawText("WWWWWWWWWWWWWWWWWWWW", 10, 10, 50, 30,
+                       TextFlag::SingleLine | TextFlag::VCenter);
+    const QImage img = canvas.Done();
+    bool inside = false;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const bool in = x >= 10 && x < 50 && y >= 10 && y < 30;
+            if (!White(img, x, y)) {
+                ASSERT_TRUE(in) << x << "," << y;
+                inside = true;
+            }
+        }
+    }
+    EXPECT_TRUE(inside);
+}
+
+TEST(QtDrawContext, RectVisibleFollowsTheMapping) {
+    Canvas canvas(100, 100);
+    EXPECT_TRUE(canvas.dc.RectVisible(90, 90, 120, 120));
+    EXPECT_FALSE(canvas.dc.RectVisible(150, 0, 160, 10));
+    canvas.dc.SetWindowOrigin(100, 0);
+    EXPECT_TRUE(canvas.dc.RectVisible(150, 0, 160, 10));
+    EXPECT_FALSE(canvas.dc.RectVisible(0, 0, 50, 50));
+    canvas.Done();
+}
+
+}  // namespace
+}  // namespace vorlan
