@@ -133,6 +133,30 @@ void BM_DeleteHalfTables(benchmark::State& state) {
     state.SetComplexityN(int64_t(count));
 }
 
+// Every dimension joined to one fact table, as a file can arrange: building it and then
+// deleting every other dimension must not grow with the square of the fan-in.
+void BM_FanInToOneTable(benchmark::State& state) {
+    size_t count = 0;
+    for (auto _ : state) {
+        auto doc = std::make_unique<VorlanDoc>();
+        FactTable* hub = doc->Add(std::make_unique<FactTable>());
+        const int64_t dims = state.range(0) / 2;
+        for (int64_t i = 0; i < dims; ++i) {
+            DimensionTable* d = doc->Add(std::make_unique<DimensionTable>());
+            d->selected = i % 2 == 0;
+            CreateRelationship(*doc, *d, *hub, RelationshipKind::OneToMany);
+        }
+        count = doc->ItemCount();
+        doc->DeleteSelected();
+        benchmark::DoNotOptimize(hub->incoming.size());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(count);
+    state.SetComplexityN(int64_t(count));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 }
@@ -141,6 +165,7 @@ BENCHMARK(BM_BuildStarSchema)->Apply(Sizes);
 BENCHMARK(BM_FindById)->Apply(Sizes);
 BENCHMARK(BM_MoveSelectedAll)->Apply(Sizes);
 BENCHMARK(BM_DeleteHalfTables)->Apply(Sizes);
+BENCHMARK(BM_FanInToOneTable)->Apply(Sizes);
 
 }  // namespace
 }  // namespace vorlan

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
                                            {"Product Key", "Product Name", "Category", "Brand"});
     DimensionTable* store =
         AddDimension(doc, "Store", 720, 370, {"Store Key", "Store Name", "Region"});
-    DimensionTable* promotion = AddDimension(doc, "Promotion", 420, 470,
+    DimensionTable* promotion = AddDimension(doc, "Promotion", 560, 500,
                                              {"Promotion Key", "Promotion Name", "Discount Type"});
 
     auto* sales = doc.Add(std::make_unique<FactTable>());
@@ -77,8 +77,23 @@ int main(int argc, char** argv) {
 
     // Five inherited keys and four attributes.
     SetDrawnHeight(*sales, 5 + sales->GetAttributes().size());
-    for (DimensionTable* dimension : {date, customer, product, store, promotion}) {
-        CreateRelationship(doc, *dimension, *sales, RelationshipKind::OneToMany);
+    // Spread the fact table's ends over its sides so that no two connectors share a point.
+    const int32_t upper = sales->y + sales->headerHeight + 30;
+    const int32_t lower = sales->y + sales->height - 30;
+    const int32_t right = sales->x + TableWidth;
+    const int32_t bottom = sales->y + sales->height;
+    struct Join {
+        DimensionTable* dimension;
+        Point factEnd;
+    };
+    for (const Join& join : {Join{date, {sales->x, upper}}, Join{product, {sales->x, lower}},
+                             Join{customer, {right, upper}}, Join{store, {right, lower}},
+                             Join{promotion, {sales->x + TableWidth / 2, bottom}}}) {
+        Relationship* rel =
+            CreateRelationship(doc, *join.dimension, *sales, RelationshipKind::OneToMany);
+        rel->DragPart(RelationshipPart::ToEnd, join.factEnd);
+        rel->midX = (rel->fromPoint.x + rel->toPoint.x) / 2;
+        rel->midY = (rel->fromPoint.y + rel->toPoint.y) / 2;
     }
 
     doc.SelectAll(false);

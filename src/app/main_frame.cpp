@@ -11,11 +11,14 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/child_frame.h"
 #include "app/help.h"
+#include "app/lock_keys.h"
 #include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
@@ -76,7 +79,11 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
     UpdateCommandStates();
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() {
+    // The document windows die with the frame: they must not call back into it meanwhile.
+    tearingDown_ = true;
+    disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 QAction* MainFrame::MakeAction(int id, const QString& text) {
     auto* action = new QAction(text, this);
@@ -98,6 +105,17 @@ QAction* MainFrame::MakeAction(int id, const QString& text) {
 QAction* MainFrame::Action(int id) const {
     const auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
+}
+
+QList<QKeySequence> MainFrame::CommandKeys(int id) const {
+    QList<QKeySequence> keys;
+    if (QAction* action = Action(id)) {
+        keys << action->shortcuts();
+    }
+    if (const auto twin = acceleratorTwins_.find(id); twin != acceleratorTwins_.end()) {
+        keys << twin->second->shortcuts();
+    }
+    return keys;
 }
 
 QMenu* MainFrame::BuildPopup(const PopupDef& def) {
@@ -158,7 +176,19 @@ void MainFrame::BuildMenus() {
         if (action == nullptr) {
             continue;
         }
-        const QKeySequence shown = named[id];
+        const auto hint = named.find(id);
+        if (hint != named.end() && hint->second.isEmpty()) {
+            // The menu item names no key (F1 for "&Help ..."): the keys go on a hidden twin so
+            // that the menu text stays as it is.
+            auto* twin = new QAction(action->text(), this);
+            twin->setData(id);
+            twin->setShortcuts(list);
+            addAction(twin);
+            connect(twin, &QAction::triggered, this, [this, id] { OnCommand(id); });
+            acceleratorTwins_[id] = twin;
+            continue;
+        }
+        const QKeySequence shown = hint == named.end() ? QKeySequence() : hint->second;
         std::stable_partition(list.begin(), list.end(),
                               [&](const QKeySequence& key) { return key == shown; });
         action->setShortcuts(list);
@@ -201,10 +231,24 @@ void MainFrame::BuildStatusBar() {
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
-        // Qt cannot tell the lock keys' state on every platform: the panes are shown greyed.
         pane->setEnabled(false);
         bar->addPermanentWidget(pane);
         indicators_[i] = pane;
+    }
+    UpdateIndicators();
+    // Qt tells nothing about the lock keys: look at them twice a second.
+    auto* timer = new QTimer(this);
+    timer->setInterval(500);
+    connect(timer, &QTimer::timeout, this, &MainFrame::UpdateIndicators);
+    timer->start();
+}
+
+void MainFrame::UpdateIndicators() {
+    const LockKeyState state = ReadLockKeys();
+    const std::optional<bool> lit[] = {state.caps, state.num, state.scroll};
+    for (int i = 0; i < 3; ++i) {
+        // Lit when on, greyed when off or when the system cannot tell.
+        indicators_[i]->setEnabled(lit[i].value_or(false));
     }
 }
 
@@ -252,6 +296,9 @@ VorlanView* MainFrame::ActiveView() const {
 void MainFrame::AddChild(ChildFrame* child) {
     mdiArea_->addSubWindow(child);
     auto refresh = [this] {
+        if (tearingDown_) {
+            return;
+        }
         SwitchMenus();
         UpdateCommandStates();
         UpdateTitle();
@@ -259,7 +306,6 @@ void MainFrame::AddChild(ChildFrame* child) {
     connect(child, &ChildFrame::frameClosed, this, refresh);
     connect(child, &QObject::destroyed, this, refresh);
     connect(child, &ChildFrame::modifiedChanged, this, [this] { UpdateTitle(); });
-    connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateTitle(); });
     child->ActivateFrame();
     refresh();
 }
@@ -337,6 +383,9 @@ void MainFrame::UpdateCommandStates() {
             enabled = view != nullptr && VorlanView::HandlesCommand(id);
         }
         action->setEnabled(enabled);
+        if (const auto twin = acceleratorTwins_.find(id); twin != acceleratorTwins_.end()) {
+            twin->second->setEnabled(enabled);
+        }
     }
 }
 
@@ -403,6 +452,14 @@ void MainFrame::SetRecentFiles(const QStringList& files) {
             action->setVisible(false);
         }
     }
+}
+
+void MainFrame::ShowDefaultSize() {
+    QSize size(1024, 768);
+    if (const QScreen* screen = this->screen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(size);
 }
 
 void MainFrame::FillWindowList(QMenu* popup) {

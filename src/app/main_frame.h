@@ -39,6 +39,8 @@ class MainFrame : public QMainWindow {
 
     // The single action that menus, toolbar and accelerators share for a command.
     QAction* Action(int id) const;
+    // All keys that send a command, wherever they sit.
+    QList<QKeySequence> CommandKeys(int id) const;
     // The popups of menu 128 or 129, whichever the frame is showing now.
     QList<QMenu*> CurrentMenus() const;
     bool ShowingDocumentMenu() const { return showingDocumentMenu_; }
@@ -54,8 +56,12 @@ class MainFrame : public QMainWindow {
     // False when nothing handled it.
     bool OnCommand(int id);
     void OnHelp();
+    // Lights the CAP, NUM and SCRL panes from the lock keys.
+    void UpdateIndicators();
 
     void SetRecentFiles(const QStringList& files);
+    // A first size that fits the screen with room for a diagram.
+    void ShowDefaultSize();
 
     // Framework commands that the application object carries out (New, Open, Save...).
     std::function<bool(int id)> appCommands;
@@ -88,11 +94,13 @@ class MainFrame : public QMainWindow {
     QToolBar* toolBar_ = nullptr;
     QLabel* indicators_[3] = {nullptr, nullptr, nullptr};
     std::map<int, QAction*> actions_;
+    std::map<int, QAction*> acceleratorTwins_;
     QList<QMenu*> noDocumentMenus_;
     QList<QMenu*> documentMenus_;
     QList<QAction*> windowListActions_;
     QStringList recentFiles_;
     bool showingDocumentMenu_ = false;
+    bool tearingDown_ = false;
 };
 
 }  // namespace vorlan

@@ -111,6 +111,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
     }
 
     if (options.showWindow) {
+        mainFrame_->ShowDefaultSize();
         mainFrame_->show();
         if (ChildFrame* child = mainFrame_->ActiveChild()) {
             child->ActivateFrame();

@@ -1,7 +1,8 @@
 #include "canvas/print_job.h"
 
-#include <QPrintDialog>
+#include <QImage>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <memory>
@@ -49,6 +50,9 @@ void PrintJob::Begin() {
     SaveSelection();
     // Every painting, on screen too, uses the print fonts from here on.
     app_.printing = true;
+    // Tables learn their heights only when drawn, and a document printed from the command line
+    // or straight after loading has never been drawn: the extents would miss the tables' bodies.
+    MeasureItems();
     ComputeExtents();
     begun_ = true;
 }
@@ -128,6 +132,13 @@ PageStart PrintJob::PageOrigin(int32_t page) const {
                          static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
     start.printable = int64_t{extents.bottom} >= y;
     return start;
+}
+
+void PrintJob::MeasureItems() {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    QtDrawContext dc(painter, Resources());
+    vorlan::DrawAll(dc, document, true);
 }
 
 void PrintJob::DrawAll(DrawContext& dc) {

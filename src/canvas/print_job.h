@@ -60,6 +60,8 @@ class PrintJob {
 
     void SaveSelection();
     void RestoreSelection();
+    // One drawing pass off-screen, so that every table carries its current height.
+    void MeasureItems();
     void ComputeExtents();
     PageStart PageOrigin(int32_t page) const;
     void DrawAll(DrawContext& dc);

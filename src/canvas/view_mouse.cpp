@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "canvas/vorlan_view.h"
 #include "model/relationship.h"
@@ -90,7 +91,12 @@ DiagramItem* VorlanView::BackHit(Point p) const {
 }
 
 bool VorlanView::StillInDocument(const DiagramItem* item) const {
-    return item != nullptr && document_.IndexOf(item) >= 0;
+    // Compared by address only: the item may be gone, so it must not be read.
+    if (item == nullptr) {
+        return false;
+    }
+    const ItemList items = document_.GetItems();
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 void VorlanView::ShowCursor(const QCursor AppResources::*cursor) {
@@ -177,7 +183,9 @@ void VorlanView::SelectPress(Point p, bool ctrl) {
     } else {
         rubberBanding = false;
         if (!item->selected) {
-            document_.SelectAll(false);
+            if (!ctrl) {
+                document_.SelectAll(false);
+            }
             item->selected = true;
         }
     }

@@ -22,8 +22,17 @@ namespace vorlan {
 
 namespace {
 
+// Compares addresses only: the item may already be destroyed, so it must not be read.
 bool InDocument(const VorlanDoc& document, const DiagramItem* item) {
-    return item != nullptr && document.IndexOf(item) >= 0;
+    if (item == nullptr) {
+        return false;
+    }
+    for (size_t i = 0; i < document.ItemCount(); ++i) {
+        if (document.ItemAt(i) == item) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace

@@ -158,9 +158,8 @@ int Count(const QListWidget& list) {
 }  // namespace entries
 
 bool HasAttribute(const Table& table, const Attribute* attribute) {
-    return attribute != nullptr &&
-           std::any_of(table.attributes.begin(), table.attributes.end(),
-                       [&](const auto& a) { return a.get() == attribute; });
+    return attribute != nullptr && std::any_of(table.attributes.begin(), table.attributes.end(),
+                                               [&](const auto& a) { return a.get() == attribute; });
 }
 
 void RemoveExactAttribute(Table& table, const Attribute* attribute) {

@@ -37,24 +37,23 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     setPrimaryKeyButton_ = MakeButton(this, 1015, QStringLiteral("Set Primary Key"));
     attributeList_ = MakeListBox(this, 1011);
     attributeNameBox_ = MakeNameBox(this, 1014);
-    ApplyTemplate(
-        278, 196,
-        {
-            {closeButton_, 7, 175, 60, 14},
-            {newDimensionButton_, 67, 175, 60, 14},
-            {deleteDimensionButton_, 127, 175, 60, 14},
-            {dimensionList_, 7, 17, 80, 115},
-            {dimensionNameBox_, 7, 149, 80, 14},
-            {newAttributeButton_, 126, 65, 60, 14},
-            {deleteAttributeButton_, 126, 81, 60, 14},
-            {setPrimaryKeyButton_, 126, 97, 60, 14},
-            {attributeList_, 191, 17, 80, 115},
-            {attributeNameBox_, 191, 149, 80, 14},
-            {MakeStaticText(this, QStringLiteral("Dimensions")), 7, 7, 80, 8},
-            {MakeStaticText(this, QStringLiteral("Dimension Table Name")), 7, 139, 80, 8},
-            {MakeStaticText(this, QStringLiteral("Attributes")), 191, 7, 30, 8},
-            {MakeStaticText(this, QStringLiteral("Attribute Name")), 191, 139, 77, 8},
-        });
+    ApplyTemplate(278, 196,
+                  {
+                      {closeButton_, 7, 175, 60, 14},
+                      {newDimensionButton_, 67, 175, 60, 14},
+                      {deleteDimensionButton_, 127, 175, 60, 14},
+                      {dimensionList_, 7, 17, 80, 115},
+                      {dimensionNameBox_, 7, 149, 80, 14},
+                      {newAttributeButton_, 126, 65, 60, 14},
+                      {deleteAttributeButton_, 126, 81, 60, 14},
+                      {setPrimaryKeyButton_, 126, 97, 60, 14},
+                      {attributeList_, 191, 17, 80, 115},
+                      {attributeNameBox_, 191, 149, 80, 14},
+                      {MakeStaticText(this, QStringLiteral("Dimensions")), 7, 7, 80, 8},
+                      {MakeStaticText(this, QStringLiteral("Dimension Table Name")), 7, 139, 80, 8},
+                      {MakeStaticText(this, QStringLiteral("Attributes")), 191, 7, 30, 8},
+                      {MakeStaticText(this, QStringLiteral("Attribute Name")), 191, 139, 77, 8},
+                  });
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
     connect(newDimensionButton_, &QPushButton::clicked, this, [this] { NewDimension(); });
@@ -194,9 +193,9 @@ void DimensionTablesDialog::RefreshAttributeControls() {
 void DimensionTablesDialog::SelectDimension() {
     if (CheckPrimaryKeyUnique()) {
         // Undo the user's choice: the clash must be resolved first.
-        entries::Select(*dimensionList_, entries::FindById(*dimensionList_,
-                                                           document.GetDimensions(),
-                                                           currentDimension->id));
+        entries::Select(
+            *dimensionList_,
+            entries::FindById(*dimensionList_, document.GetDimensions(), currentDimension->id));
         return;
     }
     currentAttribute = nullptr;

@@ -15,8 +15,8 @@
 
 namespace vorlan {
 
-FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placement,
-                                   FactTable* first, QWidget* parent)
+FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placement, FactTable* first,
+                                   QWidget* parent)
     : ToolDialog(132, doc, placement, parent), initialFact(first) {
     setWindowTitle(QStringLiteral("Fact Tables"));
 
@@ -148,7 +148,8 @@ void FactTablesDialog::SelectFact() {
 void FactTablesDialog::SelectAttribute() {
     const void* carried = entries::ItemAt(*attributeList_, entries::Selected(*attributeList_));
     currentAttribute = nullptr;
-    if (currentFact != nullptr && HasAttribute(*currentFact, static_cast<const Attribute*>(carried))) {
+    if (currentFact != nullptr &&
+        HasAttribute(*currentFact, static_cast<const Attribute*>(carried))) {
         currentAttribute = const_cast<Attribute*>(static_cast<const Attribute*>(carried));
     }
     RefreshAttributeControls();

@@ -61,19 +61,20 @@ RelationshipsDialog::RelationshipsDialog(VorlanDoc& doc, const ViewPlacement& pl
     // Not tab stops in the template; they are reached with the mouse.
     oneToManyButton_->setFocusPolicy(Qt::ClickFocus);
     manyToManyButton_->setFocusPolicy(Qt::ClickFocus);
-    ApplyTemplate(304, 209, {
-                                {closeButton_, 7, 188, 50, 14},
-                                {fromList_, 7, 17, 100, 157},
-                                {addButton_, 127, 29, 50, 14},
-                                {deleteButton_, 127, 45, 50, 14},
-                                {toList_, 197, 17, 100, 157},
-                                {fromLabel, 7, 7, 16, 8},
-                                {toLabel, 197, 7, 10, 8},
-                                {status_, 127, 81, 50, 30},
-                                {typeBox, 127, 124, 50, 40},
-                                {oneToManyButton_, 136, 137, 32, 10},
-                                {manyToManyButton_, 136, 150, 33, 10},
-                            });
+    ApplyTemplate(304, 209,
+                  {
+                      {closeButton_, 7, 188, 50, 14},
+                      {fromList_, 7, 17, 100, 157},
+                      {addButton_, 127, 29, 50, 14},
+                      {deleteButton_, 127, 45, 50, 14},
+                      {toList_, 197, 17, 100, 157},
+                      {fromLabel, 7, 7, 16, 8},
+                      {toLabel, 197, 7, 10, 8},
+                      {status_, 127, 81, 50, 30},
+                      {typeBox, 127, 124, 50, 40},
+                      {oneToManyButton_, 136, 137, 32, 10},
+                      {manyToManyButton_, 136, 150, 33, 10},
+                  });
     // The frame is drawn behind the buttons it groups.
     typeBox->lower();
 
@@ -194,6 +195,8 @@ void RelationshipsDialog::DropDestroyedTables() {
     const auto isAlive = [&](const void* item) { return alive.count(item) != 0; };
     entries::Prune(*fromList_, isAlive);
     entries::Prune(*toList_, isAlive);
+    entries::Select(*fromList_, entries::Find(*fromList_, chosenFrom));
+    entries::Select(*toList_, entries::Find(*toList_, chosenTo));
 }
 
 void RelationshipsDialog::SetKind(int32_t kind) {

@@ -38,11 +38,7 @@ QRect DialogUnits::ToPixels(int x, int y, int cx, int cy) const {
 
 ToolDialog::ToolDialog(int resourceId, VorlanDoc& doc, const ViewPlacement& placement,
                        QWidget* parent)
-    : QDialog(parent),
-      document(doc),
-      view(placement),
-      resourceId_(resourceId),
-      units_(font()) {
+    : QDialog(parent), document(doc), view(placement), resourceId_(resourceId), units_(font()) {
     setObjectName(QStringLiteral("idd%1").arg(resourceId));
 }
 

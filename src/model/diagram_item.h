@@ -79,7 +79,8 @@ class DiagramItem {
     int32_t y = 10;
     // Set by the document when it adds the item; never changed afterwards.
     VorlanDoc* owner = nullptr;
-    // Must not change while the item is in a document: the document indexes it.
+    // Should not change while the item is in a document: finds by the new identity miss it
+    // until the document's index notices the change.
     int32_t id;
     bool selected = false;
     bool marked = false;
@@ -88,6 +89,9 @@ class DiagramItem {
     friend class VorlanDoc;
     // Position key kept by the owning document: increases from the front to the back.
     int64_t listKey_ = 0;
+    // The identity the document indexed the item under, so that the index can always let go
+    // of the item even if its identity was changed in place.
+    int32_t indexedId_ = 0;
 };
 
 }  // namespace vorlan

@@ -1,4 +1,6 @@
 // The document-file records of every item kind.
+#include <memory>
+
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -92,7 +94,8 @@ void Table::Serialize(Archive& archive) {
             archive.ReadInt32();  // fails: the file is cut short
             return;
         }
-        AddAttributeNamed(ReadLine(archive));
+        // AddAttributeNamed would copy the name; handing the line over saves that.
+        AddAttribute(std::make_unique<Attribute>(ReadLine(archive)));
     }
 }
 

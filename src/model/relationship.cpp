@@ -58,9 +58,11 @@ void Relationship::ResolvePastedLinks(const PasteLookup& transfer) {
 // A table that refuses the relationship because its list already holds another one with the
 // same identity (only odd files and foreign clipboard blocks produce such pairs) is not linked:
 // a link without a list entry would be left pointing at the table when the table is deleted.
+// For the same reason the old table lets go of exactly this relationship, never of another
+// one that shares its identity.
 void Relationship::SetFromTable(Table* table) {
     if (fromTable != nullptr) {
-        fromTable->RemoveOutgoing(id);
+        fromTable->DropOutgoing(this);
     }
     fromTable = table;
     if (table != nullptr) {
@@ -73,7 +75,7 @@ void Relationship::SetFromTable(Table* table) {
 
 void Relationship::SetToTable(Table* table) {
     if (toTable != nullptr) {
-        toTable->RemoveIncoming(id);
+        toTable->DropIncoming(this);
     }
     toTable = table;
     if (table != nullptr) {

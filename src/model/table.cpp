@@ -113,57 +113,120 @@ void Table::PruneRetired() {
     std::erase_if(retired_, [&](const auto& a) { return !RefersTo(a.get()); });
 }
 
-namespace {
-
-bool Contains(const RelationshipList& list, int32_t relId) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const Relationship* r) { return r->id == relId; });
+void Table::Recount(const RelationshipList& list, IdCounts& ids) {
+    ids.counts.clear();
+    for (const Relationship* r : list) {
+        ++ids.counts[r->id];
+    }
+    ids.total = list.size();
 }
 
-bool RemoveFirst(RelationshipList& list, int32_t relId) {
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const Relationship* r) { return r->id == relId; });
-    if (it == list.end()) {
-        return false;
+void Table::Sync(const RelationshipList& list, IdCounts& ids) {
+    if (ids.total != list.size()) {
+        Recount(list, ids);
     }
-    list.erase(it);
-    return true;
+}
+
+bool Table::ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId) {
+    Sync(list, ids);
+    return ids.counts.count(relId) != 0;
+}
+
+void Table::Count(IdCounts& ids, int32_t relId) {
+    ++ids.counts[relId];
+    ++ids.total;
+}
+
+void Table::Uncount(IdCounts& ids, int32_t relId) {
+    auto it = ids.counts.find(relId);
+    if (it != ids.counts.end() && --it->second == 0) {
+        ids.counts.erase(it);
+    }
+    --ids.total;
+}
+
+namespace {
+
+// Position of the first entry with the identity, or the end.
+RelationshipList::iterator FindById(RelationshipList& list, int32_t relId) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const Relationship* r) { return r->id == relId; });
 }
 
 }  // namespace
 
 void Table::AddOutgoing(Relationship* rel) {
-    if (rel != nullptr && !Contains(outgoing, rel->id)) {
+    if (rel != nullptr && !ListHas(outgoing, outgoingIds_, rel->id)) {
         outgoing.push_back(rel);
+        Count(outgoingIds_, rel->id);
         MarkModified();
     }
 }
 
 void Table::RemoveOutgoing(int32_t relId) {
-    if (RemoveFirst(outgoing, relId)) {
+    Sync(outgoing, outgoingIds_);
+    auto it = FindById(outgoing, relId);
+    if (it != outgoing.end()) {
+        outgoing.erase(it);
+        Uncount(outgoingIds_, relId);
         MarkModified();
     }
 }
 
 bool Table::HasOutgoing(int32_t relId) const {
-    return Contains(outgoing, relId);
+    return ListHas(outgoing, outgoingIds_, relId);
 }
 
 void Table::AddIncoming(Relationship* rel) {
-    if (rel != nullptr && !Contains(incoming, rel->id)) {
+    if (rel != nullptr && !ListHas(incoming, incomingIds_, rel->id)) {
         incoming.push_back(rel);
+        Count(incomingIds_, rel->id);
         MarkModified();
     }
 }
 
 void Table::RemoveIncoming(int32_t relId) {
-    if (RemoveFirst(incoming, relId)) {
+    Sync(incoming, incomingIds_);
+    auto it = FindById(incoming, relId);
+    if (it != incoming.end()) {
+        incoming.erase(it);
+        Uncount(incomingIds_, relId);
         MarkModified();
     }
 }
 
 bool Table::HasIncoming(int32_t relId) const {
-    return Contains(incoming, relId);
+    return ListHas(incoming, incomingIds_, relId);
+}
+
+void Table::DropOutgoing(const Relationship* rel) {
+    Sync(outgoing, outgoingIds_);
+    auto it = std::find(outgoing.begin(), outgoing.end(), rel);
+    if (it != outgoing.end()) {
+        outgoing.erase(it);
+        Uncount(outgoingIds_, rel->id);
+        MarkModified();
+    }
+}
+
+void Table::DropIncoming(const Relationship* rel) {
+    Sync(incoming, incomingIds_);
+    auto it = std::find(incoming.begin(), incoming.end(), rel);
+    if (it != incoming.end()) {
+        incoming.erase(it);
+        Uncount(incomingIds_, rel->id);
+        MarkModified();
+    }
+}
+
+void Table::DropMarkedRelationships() {
+    const auto isMarked = [](const Relationship* rel) { return rel->marked; };
+    const size_t removed = std::erase_if(outgoing, isMarked) + std::erase_if(incoming, isMarked);
+    if (removed != 0) {
+        Recount(outgoing, outgoingIds_);
+        Recount(incoming, incomingIds_);
+        MarkModified();
+    }
 }
 
 DimensionTable::DimensionTable() {

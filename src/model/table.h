@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/diagram_item.h"
@@ -56,6 +57,13 @@ class Table : public DiagramItem {
     bool HasIncoming(int32_t relId) const;
     const RelationshipList& GetIncoming() const { return incoming; }
 
+    // Take out exactly this relationship (not another one that shares its identity); what a
+    // relationship uses when it lets go of the table.
+    void DropOutgoing(const Relationship* rel);
+    void DropIncoming(const Relationship* rel);
+    // Takes every marked relationship out of both lists in one pass (document deletion).
+    void DropMarkedRelationships();
+
     // Whether the table's own records refer to the attribute (a dimension's primary key).
     virtual bool RefersTo(const Attribute* attribute) const { return false; }
 
@@ -70,7 +78,23 @@ class Table : public DiagramItem {
     size_t RetiredCount() const { return retired_.size(); }
 
   private:
+    // Identities of a relationship list, counted, so that the "already there" test does not
+    // walk lists that files can make very long. Rebuilt whenever the list changed size
+    // behind its back.
+    struct IdCounts {
+        std::unordered_map<int32_t, uint32_t> counts;
+        size_t total = 0;
+    };
+    static void Sync(const RelationshipList& list, IdCounts& ids);
+    static bool ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId);
+    static void Count(IdCounts& ids, int32_t relId);
+    static void Uncount(IdCounts& ids, int32_t relId);
+    static void Recount(const RelationshipList& list, IdCounts& ids);
+
     void PruneRetired();
+
+    mutable IdCounts outgoingIds_;
+    mutable IdCounts incomingIds_;
 
     // Attributes taken out of the list while the primary key still refers to them.
     AttributeList retired_;

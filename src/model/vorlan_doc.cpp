@@ -42,11 +42,20 @@ void VorlanDoc::SetModifiedFlag(bool modified) {
 }
 
 void VorlanDoc::IndexAdd(DiagramItem* item) {
+    item->indexedId_ = item->id;
     byId_[item->id].insert(item);
 }
 
+void VorlanDoc::RebuildIndex() const {
+    byId_.clear();
+    for (const auto& item : items_) {
+        item->indexedId_ = item->id;
+        byId_[item->id].insert(item.get());
+    }
+}
+
 void VorlanDoc::IndexRemove(DiagramItem* item) {
-    auto it = byId_.find(item->id);
+    auto it = byId_.find(item->indexedId_);
     if (it == byId_.end()) {
         return;
     }
@@ -192,7 +201,17 @@ int64_t VorlanDoc::IndexOf(const DiagramItem* item) const {
 
 DiagramItem* VorlanDoc::FindItemById(int32_t id) const {
     auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : *it->second.begin();
+    if (it == byId_.end()) {
+        return nullptr;
+    }
+    DiagramItem* first = *it->second.begin();
+    if (first->id != id) {
+        // An identity was changed while its item was in the list: index afresh.
+        RebuildIndex();
+        it = byId_.find(id);
+        return it == byId_.end() ? nullptr : *it->second.begin();
+    }
+    return first;
 }
 
 Table* VorlanDoc::FindTableById(int32_t id) const {
@@ -256,6 +275,10 @@ void VorlanDoc::BringToFront(const DiagramItem* item) {
     if (target == nullptr) {
         return;
     }
+    if (Locate(target) == items_.end()) {
+        return;
+    }
+    // Told before the list changes, so that a listener never sees the item missing.
     SetModifiedFlag(true);
     ItemPtr entry = Extract(target);
     if (entry->TypeCode() != kRelationshipCode) {
@@ -276,8 +299,13 @@ void VorlanDoc::SendToBack(const DiagramItem* item) {
     if (target == nullptr) {
         return;
     }
+    if (Locate(target) == items_.end()) {
+        return;
+    }
+    // Told before the list changes, so that a listener never sees the item missing.
     SetModifiedFlag(true);
-    InsertBack(Extract(target));
+    ItemPtr entry = Extract(target);
+    InsertBack(std::move(entry));
 }
 
 namespace {
@@ -340,12 +368,7 @@ void VorlanDoc::DeleteMatching(Match match) {
     // Every marked relationship has already let go of its tables; now the tables let go of
     // them, each in one pass over its lists.
     for (Table* table : touched) {
-        const auto isMarked = [](const Relationship* rel) { return rel->marked; };
-        const size_t removed =
-            std::erase_if(table->outgoing, isMarked) + std::erase_if(table->incoming, isMarked);
-        if (removed != 0) {
-            table->MarkModified();
-        }
+        table->DropMarkedRelationships();
     }
     // One pass that keeps the unmarked items in order: linear in the list's length.
     std::deque<ItemPtr> kept;

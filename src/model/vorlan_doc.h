@@ -80,6 +80,7 @@ class VorlanDoc {
     void DeleteMatching(Match match);
     void IndexAdd(DiagramItem* item);
     void IndexRemove(DiagramItem* item);
+    void RebuildIndex() const;
     // Position keys: strictly increasing from the front of the list to the back.
     int64_t FrontKey() const;
     int64_t BackKey() const;
@@ -95,7 +96,7 @@ class VorlanDoc {
     std::deque<ItemPtr> items_;
     // Identity -> the items that carry it, in list order (more than one only after loading
     // odd files), so that finds by identity never walk the list.
-    std::unordered_map<int32_t, std::set<DiagramItem*, ListOrder>> byId_;
+    mutable std::unordered_map<int32_t, std::set<DiagramItem*, ListOrder>> byId_;
     bool modified_ = false;
 };
 

@@ -1,10 +1,20 @@
 #include "platform/qt_draw_context.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/text_codec.h"
 
@@ -36,6 +46,16 @@ QString NormalizeBreaks(QString text) {
     return text;
 }
 
+// Qt's integer paths are much faster; coordinates this far out only come from odd files.
+constexpr int64_t kIntPathLimit = 1 << 24;
+
+// Single lines are laid out without wrapping; the width only has to exceed any text.
+constexpr qreal kUnboundedLineWidth = 1e7;
+
+bool Small(int64_t v) {
+    return v > -kIntPathLimit && v < kIntPathLimit;
+}
+
 bool HasMeasurableArea(const QPaintDevice* device) {
     if (device == nullptr) {
         return false;
@@ -58,13 +78,17 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
     : painter_(painter),
       resources_(resources),
       measure_(measure != nullptr ? measure : painter.device()),
-      pen_(StockPen(Qt::black)),
+      blackPen_(StockPen(Qt::black)),
+      whitePen_(StockPen(Qt::white)),
+      pen_(blackPen_),
       brush_(Qt::white),
       baseTransform_(painter.worldTransform()) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     // Text and dotted lines paint their background, as the platform's default opaque mode does.
-    painter_.setBackgroundMode(Qt::OpaqueMode);
+    // Qt's opaque mode loses the translation of glyph runs, so it is switched on only for the
+    // calls that need it and single lines fill their own background.
+    painter_.setBackgroundMode(Qt::TransparentMode);
     painter_.setBackground(QBrush(ToQColor(background_)));
     painter_.setFont(resources_.NormalFont);
     fontApplied_ = true;
@@ -76,24 +100,19 @@ QtDrawContext::~QtDrawContext() = default;
 void QtDrawContext::SelectStock(StockObject object) {
     switch (object) {
         case StockObject::BlackPen:
-            pen_ = StockPen(Qt::black);
-            penApplied_ = false;
+            pen_ = blackPen_;
             break;
         case StockObject::WhitePen:
-            pen_ = StockPen(Qt::white);
-            penApplied_ = false;
+            pen_ = whitePen_;
             break;
         case StockObject::WhiteBrush:
             brush_ = QBrush(Qt::white);
-            brushApplied_ = false;
             break;
         case StockObject::BlackBrush:
             brush_ = QBrush(Qt::black);
-            brushApplied_ = false;
             break;
         case StockObject::HollowBrush:
             brush_ = QBrush(Qt::NoBrush);
-            brushApplied_ = false;
             break;
     }
 }
@@ -110,7 +129,6 @@ void QtDrawContext::SelectPen(SharedPen pen) {
             pen_ = resources_.ThickPen;
             break;
     }
-    penApplied_ = false;
 }
 
 void QtDrawContext::SelectFont(SharedFont font) {
@@ -145,14 +163,29 @@ int32_t QtDrawContext::FontCellHeight() {
     return cached;
 }
 
-void QtDrawContext::UsePenAndBrush() {
-    if (!penApplied_) {
-        painter_.setPen(pen_);
-        penApplied_ = true;
+void QtDrawContext::ApplyPen(const QPen& pen) {
+    // Every pen change makes the raster engine rebuild its stroker state; skip repeats.
+    if (!penValid_ || !(appliedPen_ == pen)) {
+        painter_.setPen(pen);
+        appliedPen_ = pen;
+        penValid_ = true;
     }
-    if (!brushApplied_) {
+}
+
+void QtDrawContext::UseBackgroundMode(bool opaque) {
+    if (opaque != opaque_) {
+        painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        opaque_ = opaque;
+    }
+}
+
+void QtDrawContext::UsePenAndBrush() {
+    ApplyPen(pen_);
+    UseBackgroundMode(pen_.style() != Qt::SolidLine && pen_.style() != Qt::NoPen);
+    if (!brushValid_ || !(appliedBrush_ == brush_)) {
         painter_.setBrush(brush_);
-        brushApplied_ = true;
+        appliedBrush_ = brush_;
+        brushValid_ = true;
     }
 }
 
@@ -160,7 +193,11 @@ void QtDrawContext::FillRect(int32_t left, int32_t top, int32_t right, int32_t b
     if (right <= left || bottom <= top) {
         return;
     }
-    painter_.fillRect(EdgeRect(left, top, right, bottom), ToQColor(color));
+    if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
+        painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(color));
+    } else {
+        painter_.fillRect(EdgeRect(left, top, right, bottom), ToQColor(color));
+    }
 }
 
 void QtDrawContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -169,7 +206,11 @@ void QtDrawContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
     }
     UsePenAndBrush();
     // The outline runs through the outer pixels l..r-1 and t..b-1.
-    painter_.drawRect(EdgeRect(left, top, int64_t{right} - 1, int64_t{bottom} - 1));
+    if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
+        painter_.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+    } else {
+        painter_.drawRect(EdgeRect(left, top, int64_t{right} - 1, int64_t{bottom} - 1));
+    }
 }
 
 void QtDrawContext::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -177,7 +218,11 @@ void QtDrawContext::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bo
         return;
     }
     UsePenAndBrush();
-    painter_.drawEllipse(EdgeRect(left, top, int64_t{right} - 1, int64_t{bottom} - 1));
+    if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
+        painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    } else {
+        painter_.drawEllipse(EdgeRect(left, top, int64_t{right} - 1, int64_t{bottom} - 1));
+    }
 }
 
 void QtDrawContext::MoveTo(int32_t x, int32_t y) {
@@ -189,7 +234,11 @@ void QtDrawContext::LineTo(int32_t x, int32_t y) {
     if (to != current_) {
         UsePenAndBrush();
         // Flat caps leave out the last pixel, as the platform's lines do.
-        painter_.drawLine(QPointF(current_), QPointF(to));
+        if (Small(x) && Small(y) && Small(current_.x()) && Small(current_.y())) {
+            painter_.drawLine(current_, to);
+        } else {
+            painter_.drawLine(QPointF(current_), QPointF(to));
+        }
     }
     current_ = to;
 }
@@ -197,6 +246,19 @@ void QtDrawContext::LineTo(int32_t x, int32_t y) {
 void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, int32_t right,
                              int32_t bottom, uint32_t flags) {
     if (right <= left || bottom <= top || text.empty()) {
+        return;
+    }
+    if (!fontApplied_) {
+        painter_.setFont(SelectedFont());
+        fontApplied_ = true;
+    }
+    // Text is drawn in the default text colour, whatever pen is selected.
+    ApplyPen(blackPen_);
+    // The line cache is shared, so only the application's own thread uses it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if ((flags & TextFlag::SingleLine) != 0 && app != nullptr &&
+        QThread::currentThread() == app->thread()) {
+        DrawSingleLine(text, left, top, right, bottom, flags);
         return;
     }
     int qtFlags = 0;
@@ -211,21 +273,111 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
     if ((flags & TextFlag::ExpandTabs) != 0) {
         qtFlags |= Qt::TextExpandTabs;
     }
+    // Without Qt::TextDontClip the text stays inside the rectangle.
     QString converted = FromLocal(std::string(text));
     if ((flags & TextFlag::SingleLine) == 0) {
         converted = NormalizeBreaks(std::move(converted));
     }
-    if (!fontApplied_) {
-        painter_.setFont(SelectedFont());
-        fontApplied_ = true;
-    }
-    // Text is drawn in the default text colour, whatever pen is selected.
-    if (!penApplied_ || painter_.pen().color() != Qt::black) {
-        painter_.setPen(StockPen(Qt::black));
-        penApplied_ = false;
-    }
-    // Without Qt::TextDontClip the text stays inside the rectangle.
+    UseBackgroundMode(true);
     painter_.drawText(EdgeRect(left, top, right, bottom), qtFlags, converted);
+}
+
+void QtDrawContext::DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, uint32_t flags) {
+    const LaidOutLine& line = CachedLine(text);
+    const int64_t width = line.width;
+    const int64_t height = FontCellHeight();
+    int64_t x = left;
+    int64_t y = top;
+    if ((flags & TextFlag::Center) != 0) {
+        x += (int64_t{right} - left - width) / 2;
+    }
+    if ((flags & TextFlag::VCenter) != 0) {
+        y += (int64_t{bottom} - top - height) / 2;
+    }
+    // The text's own cell gets the background colour, as an opaque text background does.
+    const QRectF cell =
+        EdgeRect(std::max<int64_t>(x, left), std::max<int64_t>(y, top),
+                 std::min<int64_t>(x + width, right), std::min<int64_t>(y + height, bottom));
+    if (cell.width() > 0 && cell.height() > 0) {
+        painter_.fillRect(cell, painter_.background());
+    }
+    const bool overflows = x < left || y < top || x + width > right || y + height > bottom;
+    UseBackgroundMode(false);  // before save(), so that restore() keeps what opaque_ says
+    if (overflows) {
+        painter_.save();
+        // An integer clip: a fractional one would let the pixel column at `right` through.
+        if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
+            painter_.setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
+        } else {
+            painter_.setClipRect(EdgeRect(left, top, right, bottom), Qt::IntersectClip);
+        }
+    }
+    const QPointF origin(static_cast<qreal>(x), static_cast<qreal>(y));
+    for (const QGlyphRun& run : line.runs) {
+        painter_.drawGlyphRun(origin, run);
+    }
+    if (overflows) {
+        painter_.restore();
+    }
+}
+
+const QtDrawContext::LaidOutLine& QtDrawContext::CachedLine(std::string_view text) {
+    TextCache& cache = CacheForSelectedFont();
+    const std::string key(text);
+    auto found = cache.lines.find(key);
+    if (found != cache.lines.end()) {
+        return found->second;
+    }
+    if (cache.lines.size() >= kMaxCachedLines) {
+        cache.lines.clear();  // bounded: diagrams with more distinct texts simply re-lay them out
+    }
+    // A single line shows line breaks and tabs as spaces.
+    QString converted = FromLocal(key);
+    for (QChar& c : converted) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    QTextLayout layout(converted, SelectedFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    LaidOutLine line;
+    if (textLine.isValid()) {
+        textLine.setLineWidth(kUnboundedLineWidth);
+        textLine.setPosition(QPointF(0, 0));
+        line.width = static_cast<int64_t>(std::ceil(textLine.naturalTextWidth()));
+    }
+    layout.endLayout();
+    // Glyph runs hold positions relative to the cell's top-left and draw under any mapping.
+    line.runs = layout.glyphRuns();
+    return cache.lines.emplace(key, std::move(line)).first->second;
+}
+
+QtDrawContext::TextCache& QtDrawContext::CacheForSelectedFont() {
+    const size_t index = static_cast<size_t>(font_);
+    if (caches_[index] == nullptr) {
+        // Laid-out lines outlive one painting: a drag repaints the same texts every frame. Never
+        // destroyed, so that no font outlives the font system at exit; its size is bounded.
+        static auto* const sharedCaches = new std::vector<std::unique_ptr<TextCache>>();
+        auto& shared = *sharedCaches;
+        const QString key = SelectedFont().key();
+        auto it = std::find_if(shared.begin(), shared.end(),
+                               [&key](const auto& cache) { return cache->fontKey == key; });
+        if (it == shared.end()) {
+            if (shared.size() >= kMaxCachedFonts) {
+                shared.erase(shared.begin());
+            }
+            shared.push_back(std::make_unique<TextCache>());
+            shared.back()->fontKey = key;
+            it = std::prev(shared.end());
+        }
+        caches_[index] = it->get();
+    }
+    return *caches_[index];
 }
 
 void QtDrawContext::SetTextMapping() {

@@ -2,11 +2,16 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QGlyphRun>
+#include <QList>
 #include <QPen>
 #include <QPoint>
 #include <QRectF>
+#include <QString>
 #include <QTransform>
 #include <array>
+#include <string>
+#include <unordered_map>
 
 #include "platform/draw_context.h"
 #include "platform/draw_resources.h"
@@ -47,20 +52,45 @@ class QtDrawContext : public DrawContext {
     void SetBackgroundColor(Rgb color);
 
   private:
+    struct LaidOutLine {
+        QList<QGlyphRun> runs;
+        int64_t width = 0;
+    };
+    // Laid-out single lines of one font, kept across paintings.
+    struct TextCache {
+        QString fontKey;
+        std::unordered_map<std::string, LaidOutLine> lines;
+    };
+    static constexpr size_t kMaxCachedLines = 20000;
+    static constexpr size_t kMaxCachedFonts = 16;
+
     void ApplyMapping();
+    void ApplyPen(const QPen& pen);
     void UsePenAndBrush();
+    void UseBackgroundMode(bool opaque);
+    void DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom, uint32_t flags);
+    const LaidOutLine& CachedLine(std::string_view text);
+    TextCache& CacheForSelectedFont();
     const QFont& SelectedFont() const;
 
     QPainter& painter_;
     const DrawResources& resources_;
     QPaintDevice* measure_;
     // The selected objects; handed to the painter only when a drawing call needs them.
+    const QPen blackPen_;
+    const QPen whitePen_;
     QPen pen_;
     QBrush brush_;
     SharedFont font_ = SharedFont::NormalFont;
-    bool penApplied_ = false;
-    bool brushApplied_ = false;
     bool fontApplied_ = false;
+    // What the painter currently holds.
+    QPen appliedPen_;
+    QBrush appliedBrush_;
+    bool penValid_ = false;
+    bool brushValid_ = false;
+    bool opaque_ = false;
+    std::array<TextCache*, 4> caches_{};
     std::array<int32_t, 4> cellHeights_{-1, -1, -1, -1};
     QTransform baseTransform_;
     // The device area in logical units, recomputed after a mapping change.

@@ -41,6 +41,7 @@ class GestureConnectTest : public QObject {
     void pressOnOverlapTakesTheBackItem();
     void releaseOutsideWindowEndsConnection();
     void modeChangeDuringGesture();
+    void itemDeletedDuringGesture();
     void contextMenuOnlyOverHitItems();
     void contextMenuCommandActsOnItem();
 };
@@ -214,6 +215,34 @@ void GestureConnectTest::modeChangeDuringGesture() {
     mouse.Release(Point{600, 300});
     QVERIFY(!f.view->rubberBanding);
     QVERIFY(dim->selected && fact->selected);
+}
+
+void GestureConnectTest::itemDeletedDuringGesture() {
+    // A command may delete what a held button refers to; the gesture must then end quietly.
+    ViewFixture f;
+    DimensionTable* source = f.AddDimension("Source", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    DimensionTable* other = f.AddDimension("Other", 100, 300);
+    Relationship* rel = f.Join(*other, *fact);
+    f.Settle();
+    rel->PlaceEnds();
+    GestureDriver mouse(*f.view);
+
+    f.app.canvasMode = CanvasMode::Connect;
+    mouse.Press(Centre(*source));
+    f.doc.DeleteItemById(source->id);
+    mouse.Release(Centre(*fact));
+    QVERIFY(f.doc.GetRelationships().size() == 1);
+
+    f.app.canvasMode = CanvasMode::Select;
+    const Point fromEnd{rel->fromPoint.x - 5, rel->fromPoint.y};
+    mouse.Press(fromEnd);
+    QCOMPARE(f.view->dragRelationship, rel);
+    f.doc.DeleteItemById(other->id);  // takes its relationship along
+    mouse.Move(Point{fromEnd.x + 30, fromEnd.y + 30});
+    mouse.Release(Point{fromEnd.x + 30, fromEnd.y + 30});
+    QVERIFY(f.doc.GetRelationships().empty());
+    QCOMPARE(f.view->dragPart, RelationshipPart::None);
 }
 
 void GestureConnectTest::contextMenuOnlyOverHitItems() {

@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "gesture_driver.h"
@@ -298,18 +299,28 @@ void GestureSelectTest::hoverShowsAndHidesLabelFrame() {
     TextLabel* label = f.AddLabel(100, 100, 150, 150);
     f.Settle();
     GestureDriver mouse(*f.view);
+    // Paintings asked for by a hover, once the queue has run out.
+    auto paintsAfter = [&f](const std::function<void()>& hover) {
+        QTest::qWait(20);
+        const uint64_t before = f.view->PaintCount();
+        hover();
+        QTest::qWait(20);
+        return f.view->PaintCount() - before;
+    };
 
-    mouse.Move(Point{120, 120});
+    QCOMPARE(paintsAfter([&] { mouse.Move(Point{120, 120}); }), uint64_t(1));
     QVERIFY(label->hot);
     QCOMPARE(label->grip, LabelGrip::Body);
+    // Still on the label: its frame stays, nothing to paint.
+    QCOMPARE(paintsAfter([&] { mouse.Move(Point{125, 125}); }), uint64_t(0));
     // Over the part of the table in front that sticks out of the label: the label is not
     // asked and keeps its state, though the point is off the label.
     const Point offLabel{257, front->y + 5};
     QVERIFY(front->HitTest(offLabel) && !label->HitTest(offLabel));
-    mouse.Move(offLabel);
+    QCOMPARE(paintsAfter([&] { mouse.Move(offLabel); }), uint64_t(0));
     QVERIFY(label->hot);
     QCOMPARE(f.view->cursor(), f.resources->MoveCursor);
-    mouse.Move(Point{600, 500});
+    QCOMPARE(paintsAfter([&] { mouse.Move(Point{600, 500}); }), uint64_t(1));
     QVERIFY(!label->hot);
     QCOMPARE(label->grip, LabelGrip::None);
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);

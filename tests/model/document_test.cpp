@@ -197,6 +197,25 @@ TEST(DocumentFind, SharedIdentitiesYieldTheFirstInListOrder) {
     EXPECT_EQ(doc.FindItemById(shared), nullptr);
 }
 
+TEST(DocumentFind, IdentityChangedInPlaceNeverLeavesAStaleEntry) {
+    VorlanDoc doc;
+    auto* a = AddTable<DimensionTable>(doc, 0, 0);
+    auto* b = AddTable<FactTable>(doc, 0, 0);
+    const int32_t oldId = a->id;
+    const int32_t newId = Counters::NextItemId + 100;
+    a->id = newId;
+    EXPECT_EQ(doc.FindItemById(oldId), nullptr);
+    EXPECT_EQ(doc.FindItemById(newId), a);
+    const int32_t bId = b->id;
+    b->id = oldId;
+    doc.DeleteItemById(newId);
+    EXPECT_EQ(doc.FindItemById(newId), nullptr);  // ASan: the entry went with the item
+    doc.DeleteItemById(oldId);
+    EXPECT_EQ(doc.ItemCount(), 0u);
+    EXPECT_EQ(doc.FindItemById(oldId), nullptr);
+    EXPECT_EQ(doc.FindItemById(bId), nullptr);
+}
+
 TEST(DocumentFind, FindRelationshipWithSharedTableIdentities) {
     // Two tables share an identity; FindRelationship must see relationships of both and
     // answer with the first in list order.

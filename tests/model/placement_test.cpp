@@ -33,6 +33,20 @@ TEST(Identity, StoredIdentitiesKeepTheCounterAbove) {
     EXPECT_EQ(t.id, next + 11);
 }
 
+TEST(Identity, CounterAtItsLimitWrapsInsteadOfOverflowing) {
+    const int32_t saved = Counters::NextItemId;
+    RaiseNextItemId(INT32_MAX - 1);  // a file with an identity just below the limit
+    EXPECT_EQ(Counters::NextItemId, INT32_MAX);
+    RaiseNextItemId(INT32_MAX);  // cannot go above: unchanged
+    EXPECT_EQ(Counters::NextItemId, INT32_MAX);
+    {
+        TextLabel last;
+        EXPECT_EQ(last.id, INT32_MAX);
+        EXPECT_EQ(Counters::NextItemId, INT32_MIN);
+    }
+    Counters::NextItemId = saved;  // nothing took an identity in between
+}
+
 TEST(Identity, ItemOutsideADocumentMarksNothing) {
     VorlanDoc doc;
     FactTable loose;

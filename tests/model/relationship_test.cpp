@@ -194,9 +194,19 @@ TEST(RelationshipSnap, TiesGoToTheEarlierCandidate) {
     EXPECT_EQ(s.side, BorderSide::Left);
     EXPECT_EQ(s.point, (Point{985, h + 10}));
 
-    // Half-way between two candidates of one side: the upper (earlier) one.
-    s = SnapEndToTable(t, Point{980, h + 22});
-    EXPECT_EQ(s.point, (Point{985, h + 20}));
+    // Between two stepped candidates: the nearer one.
+    s = SnapEndToTable(t, Point{980, h + 23});
+    EXPECT_EQ(s.point, (Point{985, h + 25}));
+
+    // Half-way between the last stepped candidate and the clamped last one (4 apart): the
+    // earlier one.
+    DimensionTable shortBody;
+    shortBody.x = 1000;
+    shortBody.y = 500;
+    shortBody.headerHeight = 20;
+    shortBody.height = 94;  // candidates 530, 535, ..., 580, then 584
+    s = SnapEndToTable(shortBody, Point{980, 582});
+    EXPECT_EQ(s.point, (Point{985, 580}));
     EXPECT_EQ(s.side, BorderSide::Left);
 
     // Far below: bottom, with x clamped to L + 10 ... L + 100.

@@ -209,6 +209,54 @@ TEST(TableRelationshipLists, AddRemoveAndHas) {
     t->outgoing.clear();
 }
 
+TEST(TableRelationshipLists, StayRightWhenChangedDirectly) {
+    // The lists are plain fields; the quick "already there" test must follow changes made
+    // to them directly.
+    FactTable t;
+    Relationship r1;
+    Relationship r2;
+    t.AddIncoming(&r1);
+    t.incoming.clear();
+    EXPECT_FALSE(t.HasIncoming(r1.id));
+    t.AddIncoming(&r1);
+    EXPECT_EQ(t.incoming, (RelationshipList{&r1}));
+    t.incoming.push_back(&r2);
+    EXPECT_TRUE(t.HasIncoming(r2.id));
+    t.AddIncoming(&r2);
+    EXPECT_EQ(t.incoming.size(), 2u);
+
+    // Dropping goes by the object: a twin with the same identity stays listed.
+    Relationship twin;
+    twin.id = r1.id;
+    t.incoming.push_back(&twin);
+    t.DropIncoming(&r1);
+    EXPECT_EQ(t.incoming, (RelationshipList{&r2, &twin}));
+    EXPECT_TRUE(t.HasIncoming(r1.id));
+    t.DropIncoming(&twin);
+    EXPECT_FALSE(t.HasIncoming(r1.id));
+    t.RemoveIncoming(r2.id);
+    EXPECT_TRUE(t.incoming.empty());
+}
+
+TEST(TableRelationshipLists, LongFanInStaysConsistent) {
+    VorlanDoc doc;
+    auto* hub = AddTable<FactTable>(doc, 0, 0);
+    std::vector<Relationship*> rels;
+    for (int i = 0; i < 3000; ++i) {
+        auto* d = AddTable<DimensionTable>(doc, 200, 0);
+        rels.push_back(CreateRelationship(doc, *d, *hub, RelationshipKind::OneToMany));
+    }
+    EXPECT_EQ(hub->incoming.size(), rels.size());
+    for (Relationship* r : rels) {
+        ASSERT_TRUE(hub->HasIncoming(r->id));
+    }
+    rels[10]->SetToTable(nullptr);
+    EXPECT_FALSE(hub->HasIncoming(rels[10]->id));
+    EXPECT_EQ(hub->incoming.size(), rels.size() - 1);
+    rels[10]->SetToTable(hub);
+    EXPECT_EQ(hub->incoming.back(), rels[10]);
+}
+
 TEST(TableMove, MovesTheAttachedEndsInBothDirections) {
     VorlanDoc doc;
     auto* mid = AddTable<DimensionTable>(doc, 300, 0);

@@ -88,7 +88,7 @@ inline TextLabel* AddLabel(VorlanDoc& doc, const std::string& text, int32_t x, i
     return doc.Add(std::move(label));
 }
 
-// A relationship from `from` to `to` with recognisable geometry.
+// A relationship from `from` to `to`, placed between them.
 inline Relationship* Join(VorlanDoc& doc, Table& from, Table& to,
                           RelationshipKind kind = RelationshipKind::OneToMany) {
     return CreateRelationship(doc, from, to, kind);

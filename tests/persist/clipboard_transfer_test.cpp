@@ -252,8 +252,10 @@ TEST(ClipboardTransfer, RepeatedIdentitiesStayDistinctAfterPaste) {
     EXPECT_EQ(second->incoming.size(), 2u);
     EXPECT_TRUE(static_cast<Table*>(tables[2])->incoming.empty());
 
+    doc.SelectAll(false);
     first->selected = true;
     doc.DeleteSelected();
+    EXPECT_EQ(doc.ItemCount(), 2u);
     EXPECT_TRUE(doc.GetRelationships().empty());
     EXPECT_TRUE(second->incoming.empty());
 }

@@ -74,6 +74,19 @@ TEST(MultilineText, RecordHoldsTheFirstLineForPlainReaders) {
     EXPECT_EQ(OnlyLabel(doc)->text, "Title");
 }
 
+TEST(MultilineText, BlockLayoutAfterTheRecords) {
+    auto int32 = [](int32_t v) {
+        const auto u = uint32_t(v);
+        return std::string{char(u & 0xFF), char(u >> 8 & 0xFF), char(u >> 16 & 0xFF),
+                           char(u >> 24)};
+    };
+    const std::string saved = SaveLabel("first\r\nsecond\\");
+    const std::string block = "Vorlan Texts v1.00\n" + int32(1) + int32(0) + int32(kLabelCode) +
+                              int32(7) + int32(0) + int32(14) + "first\\r\\nsecond\\\\\n" +
+                              "End of Vorlan Texts\n";
+    EXPECT_EQ(saved.substr(RecordsEnd("first")), block);
+}
+
 TEST(MultilineText, DamagedTextBlockIsIgnoredNotFatal) {
     const std::string saved = SaveLabel("keep\nlost");
     const size_t block = RecordsEnd("keep");

@@ -138,7 +138,7 @@ class ClipboardTransferTest : public QObject {
         const QByteArray svg = mime->data(QLatin1String(kSvgMimeType));
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
-        QCOMPARE(renderer.viewBoxF(), QRectF(45, 55, 160, 160));
+        QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 160, 160));
 
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         QCOMPARE(image.size(), QSize(160, 160));
@@ -149,6 +149,21 @@ class ClipboardTransferTest : public QObject {
             inked = QColor(image.pixel(5, i)) != QColor(Qt::white);
         }
         QVERIFY(inked);
+    }
+
+    // Items far apart give a vector picture of the full extent but a bounded bitmap.
+    void farApartItemsGiveABoundedBitmap() {
+        VorlanDoc doc;
+        AddLabel(doc, -1000000, 0)->selected = true;
+        AddLabel(doc, 3000000, 20000)->selected = true;
+        const SelectionPicture picture = MakeSelectionPicture(doc, resources_);
+        QSvgRenderer renderer(picture.svg);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 4000160, 20160));
+        QVERIFY(!picture.image.isNull());
+        QVERIFY(picture.image.width() <= kMaxPictureSide);
+        QVERIFY(picture.image.height() <= kMaxPictureSide);
+        QVERIFY(qint64(picture.image.width()) * picture.image.height() <= kMaxPicturePixels);
     }
 
     void emptySelectionCopiesAnEmptyBlockAndPicture() {

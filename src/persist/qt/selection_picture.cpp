@@ -58,9 +58,12 @@ SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resou
         generator.setOutputDevice(&buffer);
         generator.setSize(QSize(int(std::min<qint64>(width, INT32_MAX)),
                                 int(std::min<qint64>(height, INT32_MAX))));
-        generator.setViewBox(QRectF(frame.left, frame.top, qreal(width), qreal(height)));
+        // The frame's corner becomes the picture's origin: SVG numbers carry few digits, and
+        // items far out on the canvas must not lose their shape to rounding.
+        generator.setViewBox(QRectF(0, 0, qreal(width), qreal(height)));
         generator.setResolution(measure.logicalDpiX());
         QPainter painter(&generator);
+        painter.translate(-qreal(frame.left), -qreal(frame.top));
         QtDrawContext dc(painter, resources, &measure);
         DrawSelection(dc, doc);
     }

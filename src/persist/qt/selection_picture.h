@@ -18,7 +18,7 @@ struct SelectionPicture {
 
 // Bitmaps larger than this many pixels are scaled down to it: a diagram spread over the whole
 // canvas must not ask for gigabytes.
-inline constexpr qint64 kMaxPicturePixels = qint64(4096) * 4096;
+inline constexpr qint64 kMaxPicturePixels = 8000000;
 inline constexpr int kMaxPictureSide = 16384;
 
 SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources);

@@ -1,4 +1,4 @@
-#include "gesture_driver.h"
+#include "gesture_fixture.h"
 
 namespace vorlan::testing {
 

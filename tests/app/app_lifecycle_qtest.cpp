@@ -1,0 +1,362 @@
+// Start-up and exit of the application object: the option in the profile, the command line,
+// opening, saving and closing documents, the recent-file list and dropped files.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/vorlan_app.h"
+#include "app_test_support.h"
+#include "canvas/command_ids.h"
+#include "canvas/vorlan_view.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+#include "persist/document_file.h"
+
+using namespace vorlan;
+
+namespace {
+
+constexpr StartOptions Quiet{false, false};
+
+QStringList Args(const QStringList& rest = {}) {
+    return QStringList{QStringLiteral("vorlan")} + rest;
+}
+
+QVariant StoredFitPage() {
+    QSettings profile;
+    return profile.value(QStringLiteral("Options/FitPage"));
+}
+
+void StoreFitPage(const QVariant& value) {
+    QSettings profile;
+    if (value.isValid()) {
+        profile.setValue(QStringLiteral("Options/FitPage"), value);
+    }
+    profile.sync();
+}
+
+// A saved diagram with two tables, the first one named.
+QString WriteDiagram(const QString& path, const std::string& name = "Customer") {
+    VorlanDoc doc;
+    doc.Add(std::make_unique<DimensionTable>())->name = name;
+    doc.Add(std::make_unique<FactTable>());
+    const SaveResult saved = SaveDocumentFile(doc, QFile::encodeName(path).toStdString());
+    return saved.ok ? path : QString();
+}
+
+}  // namespace
+
+class AppLifecycleTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    std::unique_ptr<MessageRecorder> messages_;
+
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    std::unique_ptr<VorlanApp> MakeApp() {
+        auto app = std::make_unique<VorlanApp>();
+        app->chooseOpenPath = [] { return QString(); };
+        app->chooseSavePath = [](const QString&) { return QString(); };
+        app->askSaveChanges = [](const QString&) { return SaveAnswer::Cancel; };
+        return app;
+    }
+
+  private slots:
+    void init() {
+        ResetTestProfile();
+        messages_ = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup() { messages_.reset(); }
+
+    void fitPageFromProfile_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << QVariant(1) << true;
+        QTest::newRow("2") << QVariant(2) << false;
+        QTest::newRow("0") << QVariant(0) << false;
+        QTest::newRow("none") << QVariant() << false;
+        QTest::newRow("text") << QVariant(QStringLiteral("yes")) << false;
+        QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true;
+    }
+
+    void fitPageFromProfile() {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, expected);
+        StoreFitPage(stored);
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        QCOMPARE(app->State().fitPage, expected);
+    }
+
+    void fitPageSavedAtExit() {
+        for (const bool on : {true, false}) {
+            auto app = MakeApp();
+            QVERIFY(app->InitInstance(Args(), Quiet));
+            app->State().fitPage = on;
+            app->ExitInstance();
+            QCOMPARE(StoredFitPage().toInt(), on ? 1 : 0);
+        }
+    }
+
+    void startWithoutArguments() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        QVERIFY(app->MainFrameWindow()->Children().empty());
+        QVERIFY(!app->MainFrameWindow()->ShowingDocumentMenu());
+        QCOMPARE(app->State().canvasMode, CanvasMode::Select);
+        QVERIFY(app->State().resources != nullptr);
+        QVERIFY(app->State().updateModeButtons);
+        QVERIFY(messages_->texts.empty());
+    }
+
+    void commandLineOpensTheFile() {
+        const QString file = WriteDiagram(Path("stars.pmo"));
+        QVERIFY(!file.isEmpty());
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args({file}), StartOptions{false, true}));
+        const auto children = app->MainFrameWindow()->Children();
+        QCOMPARE(children.size(), size_t(1));
+        ChildFrame* child = children.front();
+        QCOMPARE(child->Title(), QStringLiteral("stars.pmo"));
+        QCOMPARE(child->Document().ItemCount(), size_t(2));
+        QVERIFY(!child->Document().IsModified());
+        QVERIFY(child->isMaximized());
+        QVERIFY(app->MainFrameWindow()->ShowingDocumentMenu());
+        QCOMPARE(app->RecentFiles().value(0), QDir::toNativeSeparators(file));
+    }
+
+    // A file that cannot be read is reported, the start fails and the option stays untouched.
+    void unreadableFileOnCommandLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << "missing.pmo" << QByteArray();
+        QTest::newRow("cut short") << "short.pmo"
+                                   << QByteArray("Vorlan Document v1.00\n\x05\x00\x00\x00", 26);
+    }
+
+    void unreadableFileOnCommandLine() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString file = dir_.filePath(name);
+        if (!content.isEmpty()) {
+            WriteFile(file, content.toStdString());
+        }
+        StoreFitPage(2);
+        auto app = MakeApp();
+        QVERIFY(!app->InitInstance(Args({file}), Quiet));
+        QVERIFY(app->ExitCode() != 0);
+        QCOMPARE(messages_->texts.size(), size_t(1));
+        QVERIFY(!messages_->texts[0].empty());
+        QVERIFY(app->MainFrameWindow()->Children().empty());
+        app->ExitInstance();
+        QCOMPARE(StoredFitPage().toInt(), 2);
+    }
+
+    void badCommandLineFailsQuietly() {
+        StoreFitPage(1);
+        auto app = MakeApp();
+        QVERIFY(!app->InitInstance(Args({QStringLiteral("--bogus")}), Quiet));
+        QCOMPARE(app->ExitCode(), 2);
+        app->ExitInstance();
+        QCOMPARE(StoredFitPage().toInt(), 1);
+    }
+
+    void foreignFileOpensEmptyAndAsksForANameOnSave() {
+        const QString file = Path("notes.txt");
+        WriteFile(file, "shopping list\nmilk\n");
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        ChildFrame* child = app->OpenDocumentFile(file);
+        QVERIFY(child != nullptr);
+        QVERIFY(messages_->texts.empty());
+        QCOMPARE(child->Title(), QStringLiteral("notes.txt"));
+        QCOMPARE(child->Document().ItemCount(), size_t(0));
+
+        QString proposed;
+        app->chooseSavePath = [&](const QString& name) {
+            proposed = name;
+            return QString();
+        };
+        QVERIFY(!app->SaveDocument(*child, false));
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("notes.txt"));
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), QByteArray("shopping list\nmilk\n"));
+    }
+
+    void saveAsThenReopen() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        ChildFrame* child = app->NewDocument();
+        QCOMPARE(child->Title(), QStringLiteral("Pellumo1"));
+        child->Document().Add(std::make_unique<DimensionTable>())->name = "Product";
+        QVERIFY(child->Document().IsModified());
+
+        const QString target = Path("product");  // the extension is added
+        app->chooseSavePath = [&](const QString& proposed) {
+            // A new document proposes its title with the extension.
+            return proposed == QStringLiteral("Pellumo1.pmo") ? target : QString();
+        };
+        QVERIFY(app->SaveDocument(*child, false));
+        QVERIFY(!child->Document().IsModified());
+        QCOMPARE(child->Title(), QStringLiteral("product.pmo"));
+        QVERIFY(QFile::exists(target + QStringLiteral(".pmo")));
+
+        // Opening the same file again shows the window that has it.
+        QCOMPARE(app->OpenDocumentFile(target + QStringLiteral(".pmo")), child);
+
+        VorlanDoc reread;
+        QCOMPARE(LoadDocumentFile(QFile::encodeName(target + ".pmo").toStdString(), reread).status,
+                 LoadStatus::Ok);
+        QCOMPARE(reread.ItemCount(), size_t(1));
+    }
+
+    void failedSaveKeepsTheDocumentModified() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        ChildFrame* child = app->NewDocument();
+        child->Document().Add(std::make_unique<FactTable>());
+        app->chooseSavePath = [&](const QString&) { return Path("no/such/folder/x.pmo"); };
+        QVERIFY(!app->SaveDocument(*child, true));
+        QCOMPARE(messages_->texts.size(), size_t(1));
+        QVERIFY(child->Document().IsModified());
+        QCOMPARE(child->Title(), QStringLiteral("Pellumo1"));
+    }
+
+    void closeAsksAboutChanges() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        ChildFrame* child = app->NewDocument();
+        child->Document().Add(std::make_unique<FactTable>());
+        QStringList asked;
+        SaveAnswer answer = SaveAnswer::Cancel;
+        app->askSaveChanges = [&](const QString& title) {
+            asked << title;
+            return answer;
+        };
+
+        app->MainFrameWindow()->OnCommand(cmd::FileClose);
+        QCOMPARE(asked, QStringList({"Pellumo1"}));
+        QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(1));
+
+        // Exit asks the same and stays when cancelled.
+        QVERIFY(!app->MainFrameWindow()->close());
+
+        answer = SaveAnswer::Yes;  // ... and the save dialog is cancelled: still open
+        app->MainFrameWindow()->OnCommand(cmd::FileClose);
+        QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(1));
+
+        answer = SaveAnswer::No;
+        app->MainFrameWindow()->OnCommand(cmd::FileClose);
+        QVERIFY(app->MainFrameWindow()->Children().empty());
+        QVERIFY(!app->MainFrameWindow()->ShowingDocumentMenu());
+
+        // An unmodified document closes without a question.
+        asked.clear();
+        app->NewDocument();
+        app->MainFrameWindow()->OnCommand(cmd::FileClose);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(app->MainFrameWindow()->Children().empty());
+    }
+
+    void recentFilesKeepFourAndPersist() {
+        QStringList files;
+        for (const char* name : {"a.pmo", "b.pmo", "c.pmo", "d.pmo", "e.pmo"}) {
+            files << WriteDiagram(Path(name));
+        }
+        {
+            auto app = MakeApp();
+            QVERIFY(app->InitInstance(Args(), Quiet));
+            for (const QString& file : files) {
+                QVERIFY(app->OpenDocumentFile(file) != nullptr);
+            }
+            QCOMPARE(app->RecentFiles().size(), 4);
+            QCOMPARE(app->RecentFiles().first(), QDir::toNativeSeparators(files[4]));
+            QAction* first = app->MainFrameWindow()->Action(cmd::FileMruFirst);
+            QCOMPARE(first->text(), QStringLiteral("&1 ") + QDir::toNativeSeparators(files[4]));
+            QVERIFY(first->isEnabled());
+            app->ExitInstance();
+        }
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        QCOMPARE(app->RecentFiles().size(), 4);
+        QCOMPARE(app->RecentFiles().last(), QDir::toNativeSeparators(files[1]));
+
+        // A listed file that has gone is reported and leaves the list.
+        QFile::remove(files[1]);
+        app->MainFrameWindow()->OnCommand(cmd::FileMruFirst + 3);
+        QCOMPARE(messages_->texts.size(), size_t(1));
+        QCOMPARE(app->RecentFiles().size(), 3);
+        app->MainFrameWindow()->OnCommand(cmd::FileMruFirst);
+        QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(1));
+    }
+
+    void unwritableProfileDoesNotCrash() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        app->State().fitPage = true;
+        app->AddToRecentFiles(Path("x.pmo"));
+        // A folder where the profile file should be: nothing can be written, whoever runs this.
+        const QString profileFile = QSettings().fileName();
+        QFile::remove(profileFile);
+        QVERIFY(QDir().mkpath(profileFile));
+        QCOMPARE(app->ExitInstance(), 0);
+        QVERIFY(QFileInfo(profileFile).isDir());
+        QDir(profileFile).removeRecursively();
+    }
+
+    void droppedFilesOpen() {
+        const QString file = WriteDiagram(Path("dropped.pmo"));
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), StartOptions{false, true}));
+        MainFrame* frame = app->MainFrameWindow();
+        QVERIFY(frame->acceptDrops());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.org/x"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(frame, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &drop);
+        QCOMPARE(frame->Children().size(), size_t(1));
+        QCOMPARE(frame->Children().front()->Title(), QStringLiteral("dropped.pmo"));
+    }
+
+    void printToPdfFromCommandLine() {
+        const QString file = WriteDiagram(Path("print.pmo"));
+        const QString pdf = Path("out.pdf");
+        StoreFitPage(1);
+        auto app = MakeApp();
+        QVERIFY(!app->InitInstance(Args({QStringLiteral("--print-to-pdf"), pdf, file}), Quiet));
+        QCOMPARE(app->ExitCode(), 0);
+        QVERIFY(messages_->texts.empty());
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(5) == "%PDF-");
+        QVERIFY(app->MainFrameWindow()->Children().empty());
+    }
+
+    void printOfAnUnreadableFileFails() {
+        auto app = MakeApp();
+        QVERIFY(!app->InitInstance(
+            Args({QStringLiteral("--print-to-pdf"), Path("o.pdf"), Path("none.pmo")}), Quiet));
+        QCOMPARE(app->ExitCode(), 1);
+        QCOMPARE(messages_->texts.size(), size_t(1));
+        QVERIFY(!QFile::exists(Path("o.pdf")));
+    }
+};
+
+QTEST_MAIN(AppLifecycleTest)
+#include "app_lifecycle_qtest.moc"

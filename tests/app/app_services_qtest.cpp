@@ -1,0 +1,280 @@
+// The services around the frames: command-line parsing, the desktop registration, help,
+// the about box, the connect cursors and the shared resources.
+#include <QAction>
+#include <QBitmap>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/about_dialog.h"
+#include "app/command_line.h"
+#include "app/help.h"
+#include "app/lock_keys.h"
+#include "app/shell_registration.h"
+#include "app_test_support.h"
+#include "platform/app_resources.h"
+#include "platform/cursors.h"
+
+using namespace vorlan;
+
+Q_DECLARE_METATYPE(ShellCommand::Kind)
+
+namespace {
+
+QDateTime Modified(const QString& path) {
+    return QFileInfo(path).lastModified();
+}
+
+int SetPixels(const QImage& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            count += image.pixelIndex(x, y) == 1 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class AppServicesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void parseCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<ShellCommand::Kind>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target");
+        using K = ShellCommand::Kind;
+        QTest::newRow("nothing") << QStringList{} << K::Nothing << "" << "";
+        QTest::newRow("open") << QStringList{"a.pmo"} << K::Open << "a.pmo" << "";
+        QTest::newRow("print") << QStringList{"--print", "a.pmo"} << K::Print << "a.pmo" << "";
+        QTest::newRow("print-to") << QStringList{"--print-to", "Laser", "a.pmo"} << K::PrintTo
+                                  << "a.pmo" << "Laser";
+        QTest::newRow("pdf") << QStringList{"a.pmo", "--print-to-pdf", "o.pdf"} << K::PrintToPdf
+                             << "a.pmo" << "o.pdf";
+        QTest::newRow("dash file") << QStringList{"--", "--odd.pmo"} << K::Open << "--odd.pmo"
+                                   << "";
+        QTest::newRow("print no file") << QStringList{"--print"} << K::Invalid << "" << "";
+        QTest::newRow("print-to cut") << QStringList{"--print-to"} << K::Invalid << "" << "";
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << K::Invalid << "" << "";
+        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Invalid << "" << "";
+        QTest::newRow("two prints") << QStringList{"--print", "--print", "a.pmo"} << K::Invalid
+                                    << "" << "";
+    }
+
+    void parseCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(ShellCommand::Kind, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        const ShellCommand command = ParseCommandLine(QStringList{"vorlan"} + args);
+        QCOMPARE(command.kind, kind);
+        QCOMPARE(command.file, file);
+        QCOMPARE(command.printer + command.output, target);
+        QCOMPARE(command.error.isEmpty(), kind != ShellCommand::Kind::Invalid);
+    }
+
+    void registrationIsWrittenOnceAndThenLeftAlone() {
+        QTemporaryDir home;
+        const QString exe = QStringLiteral("/opt/vorlan/bin/vorlan");
+        QVERIFY(RegisterShellFileTypes(home.path(), exe, false));
+        const QString xml = home.filePath(QStringLiteral("mime/packages/vorlan-pellumo.xml"));
+        const QString desktop = home.filePath(QStringLiteral("applications/vorlan.desktop"));
+        QFile mime(xml);
+        QVERIFY(mime.open(QIODevice::ReadOnly));
+        const QByteArray mimeText = mime.readAll();
+        QVERIFY(mimeText.contains("type=\"application/x-pellumo-document\""));
+        QVERIFY(mimeText.contains("<glob pattern=\"*.pmo\"/>"));
+        QVERIFY(mimeText.contains("<comment>Pellumo Document</comment>"));
+        QFile entry(desktop);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray entryText = entry.readAll();
+        QVERIFY(entryText.contains("\nExec=\"/opt/vorlan/bin/vorlan\" %f\n"));
+        QVERIFY(entryText.contains("MimeType=application/x-pellumo-document;"));
+        QVERIFY(QFileInfo(home.filePath(
+                              "icons/hicolor/scalable/mimetypes/application-x-pellumo-document.svg"))
+                    .size() > 0);
+        QVERIFY(QFileInfo(home.filePath("icons/hicolor/scalable/apps/vorlan.svg")).size() > 0);
+
+        const QDateTime before = Modified(desktop);
+        QTest::qWait(20);
+        QVERIFY(!RegisterShellFileTypes(home.path(), exe, false));
+        QCOMPARE(Modified(desktop), before);
+
+        // Another executable, or a damaged file, is rewritten.
+        QVERIFY(RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+        WriteFile(xml, "garbage");
+        QVERIFY(RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+        QVERIFY(!RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+    }
+
+    void registrationFailsSilently() {
+        QTemporaryDir home;
+        // A file where the folders should go: nothing can be written, and nothing breaks.
+        WriteFile(home.filePath(QStringLiteral("mime")), "x");
+        WriteFile(home.filePath(QStringLiteral("applications")), "x");
+        WriteFile(home.filePath(QStringLiteral("icons")), "x");
+        QVERIFY(!RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+        QVERIFY(!RegisterShellFileTypes(QString(), QStringLiteral("/usr/bin/vorlan"), false));
+    }
+
+    void desktopExecQuoting_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/usr/bin/vorlan" << "\"/usr/bin/vorlan\" %f";
+        QTest::newRow("space") << "/home/a b/vorlan" << "\"/home/a b/vorlan\" %f";
+        QTest::newRow("specials") << "/x/$a\"b`c%d\\e"
+                                  << "\"/x/\\\\$a\\\\\"b\\\\`c%%d\\\\\\\\e\" %f";
+    }
+
+    void desktopExecQuoting() {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        QCOMPARE(DesktopExecLine(path), exec);
+    }
+
+    void helpFileIsFoundAndOpened() {
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(QStringLiteral("bin/vorlan"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("share/vorlan"))));
+        const QStringList candidates = HelpFileCandidates(exe);
+        QCOMPARE(candidates.value(0), dir.filePath(QStringLiteral("bin/vorlan.html")));
+        QCOMPARE(candidates.value(1), dir.filePath(QStringLiteral("share/vorlan/vorlan.html")));
+
+        // The installed page, then the one beside the executable, which wins.
+        WriteFile(candidates[1], "<html></html>");
+        QCOMPARE(FindHelpFile(exe), candidates[1]);
+        WriteFile(candidates[0], "<html></html>");
+        QCOMPARE(FindHelpFile(exe), candidates[0]);
+
+        // The shipped page explains the editor.
+        QFile shipped(QStringLiteral(VORLAN_SOURCE_DIR "/data/vorlan.html"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray page = shipped.readAll();
+        QVERIFY(page.contains("Connect Mode"));
+        QVERIFY(page.contains("Fit to\npage") || page.contains("Fit to page"));
+    }
+
+    void helpOpensThePageOrSaysWhyNot() {
+        QUrl opened;
+        SetHelpOpener([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        MessageRecorder messages;
+        const bool found = !FindHelpFile(QCoreApplication::applicationFilePath()).isEmpty();
+        QCOMPARE(OpenHelp(nullptr), found);
+        if (found) {
+            QVERIFY(opened.isLocalFile());
+            QVERIFY(QFileInfo::exists(opened.toLocalFile()));
+            QVERIFY(messages.texts.empty());
+        }
+        // The browser refusing is reported too.
+        SetHelpOpener([](const QUrl&) { return false; });
+        QVERIFY(!OpenHelp(nullptr));
+        QCOMPARE(messages.texts.size(), size_t(1));
+        SetHelpOpener(nullptr);
+    }
+
+    void lockKeysFromTheKeyboardLeds() {
+#ifndef Q_OS_WIN
+        QTemporaryDir leds;
+        auto led = [&](const char* name, const char* value) {
+            QVERIFY(QDir().mkpath(leds.filePath(QString::fromLatin1(name))));
+            WriteFile(leds.filePath(QString::fromLatin1(name) + "/brightness"), value);
+        };
+        led("input3::capslock", "0\n");
+        led("input7::capslock", "1\n");  // a second keyboard with the LED lit
+        led("input3::numlock", "0\n");
+        led("input3::scrolllock", "junk");
+        const LockKeyState state = ReadLockKeys(leds.path());
+        QCOMPARE(state.caps, std::optional<bool>(true));
+        QCOMPARE(state.num, std::optional<bool>(false));
+        QVERIFY(!state.scroll.has_value());
+        const LockKeyState unknown = ReadLockKeys(leds.filePath(QStringLiteral("none")));
+        QVERIFY(!unknown.caps.has_value() && !unknown.num.has_value());
+#endif
+    }
+
+    void aboutBox() {
+        AboutDialog about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Pellumo"));
+        auto* version = about.findChild<QLabel*>(QStringLiteral("VersionText"));
+        QVERIFY(version != nullptr);
+        QCOMPARE(version->text(), QStringLiteral("Pellumo Version 1.00"));
+        auto* icon = about.findChild<QLabel*>(QStringLiteral("AppIcon"));
+        QVERIFY(icon != nullptr);
+        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        // The icon: a black ground with a yellow star in the upper-left corner.
+        const QImage image = icon->pixmap().toImage();
+        QCOMPARE(QColor(image.pixel(31, 0)), QColor(Qt::black));
+        const QColor star = image.pixel(8, 7);
+        QVERIFY(star.red() > 200 && star.green() > 180 && star.blue() < 80);
+        const auto buttons = about.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
+        QVERIFY(buttons[0]->isDefault());
+        buttons[0]->click();
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+
+    void connectCursorShapes() {
+        const QImage cross = ConnectCursorShape(false).toImage().convertToFormat(QImage::Format_Mono);
+        const QImage ring = ConnectCursorShape(true).toImage().convertToFormat(QImage::Format_Mono);
+        QCOMPARE(cross.size(), QSize(32, 32));
+        // Monochrome images may use either index for black: find the index of the hot spot.
+        const int ink = cross.pixelIndex(16, 16);
+        auto count = [ink](const QImage& image, int x0, int y0, int x1, int y1) {
+            int n = SetPixels(image, x0, y0, x1, y1);
+            return ink == 1 ? n : (x1 - x0 + 1) * (y1 - y0 + 1) - n;
+        };
+        QCOMPARE(count(cross, 0, 16, 31, 16), 28);  // the horizontal line
+        QCOMPARE(count(cross, 16, 0, 16, 31), 28);  // the vertical line
+        QCOMPARE(count(cross, 0, 0, 31, 31), 28 + 28 - 1);
+        // The ring adds pixels about the crossing and nowhere far from it.
+        QVERIFY(count(ring, 0, 0, 31, 31) > count(cross, 0, 0, 31, 31) + 20);
+        QCOMPARE(count(ring, 11, 11, 21, 21) - count(cross, 11, 11, 21, 21),
+                 count(ring, 0, 0, 31, 31) - count(cross, 0, 0, 31, 31));
+        // 11 pixels across: columns 11 and 21 carry the ring, 10 and 22 only the crossing line.
+        QVERIFY(count(ring, 11, 12, 11, 15) > 0);
+        QVERIFY(count(ring, 21, 17, 21, 20) > 0);
+        QCOMPARE(count(ring, 10, 0, 10, 31), 1);
+        QCOMPARE(count(ring, 22, 0, 22, 31), 1);
+
+        const QCursor cursor = MakeConnectHitCursor();
+        QCOMPARE(cursor.hotSpot(), QPoint(16, 16));
+        QCOMPARE(MakeConnectCursor().hotSpot(), QPoint(16, 16));
+    }
+
+    void sharedResources() {
+        const std::unique_ptr<AppResources> resources = CreateResources();
+        QCOMPARE(resources->ArrowCursor.shape(), Qt::ArrowCursor);
+        QCOMPARE(resources->MoveCursor.shape(), Qt::SizeAllCursor);
+        QCOMPARE(resources->SizeNSCursor.shape(), Qt::SizeVerCursor);
+        QCOMPARE(resources->SizeWECursor.shape(), Qt::SizeHorCursor);
+        QCOMPARE(resources->SizeNWSECursor.shape(), Qt::SizeFDiagCursor);
+        QCOMPARE(resources->SizeNESWCursor.shape(), Qt::SizeBDiagCursor);
+        QCOMPARE(resources->ConnectCursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(resources->ConnectHitCursor.shape(), Qt::BitmapCursor);
+        QVERIFY(resources->ItemContextMenu != nullptr);
+        const QList<QAction*> items = resources->ItemContextMenu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), QStringLiteral("Bring to Front"));
+        QCOMPARE(items[0]->data().toInt(), 32788);
+        QCOMPARE(items[1]->text(), QStringLiteral("Send to Back"));
+        QCOMPARE(items[1]->data().toInt(), 32789);
+        QCOMPARE(resources->draw.NormalFont.family(), QStringLiteral("Arial"));
+    }
+};
+
+QTEST_MAIN(AppServicesTest)
+#include "app_services_qtest.moc"
