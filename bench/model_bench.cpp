@@ -158,7 +158,7 @@ void BM_FanInToOneTable(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 
 BENCHMARK(BM_BuildStarSchema)->Apply(Sizes);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,15 +21,15 @@
 namespace vorlan {
 namespace {
 
-constexpr int kItems = 100000;
+constexpr int kDefaultItems = 100000;
 
 // 40% dimensions, 20% facts, 30% relationships, 10% labels.
-std::unique_ptr<VorlanDoc> MakeDiagram() {
+std::unique_ptr<VorlanDoc> MakeDiagram(int items) {
     auto doc = std::make_unique<VorlanDoc>();
     std::mt19937 random(42);
     std::vector<DimensionTable*> dims;
     std::vector<Table*> tables;
-    for (int i = 0; i < kItems * 4 / 10; ++i) {
+    for (int i = 0; i < items * 4 / 10; ++i) {
         auto* d = doc->Add(std::make_unique<DimensionTable>());
         for (int a = 0; a < 4; ++a) {
             d->AddAttributeNamed("attribute_" + std::to_string(a) + "_of_" + std::to_string(i));
@@ -39,19 +40,19 @@ std::unique_ptr<VorlanDoc> MakeDiagram() {
         dims.push_back(d);
         tables.push_back(d);
     }
-    for (int i = 0; i < kItems * 2 / 10; ++i) {
+    for (int i = 0; i < items * 2 / 10; ++i) {
         auto* f = doc->Add(std::make_unique<FactTable>());
         for (int a = 0; a < 3; ++a) {
             f->AddAttributeNamed("measure_" + std::to_string(a));
         }
         tables.push_back(f);
     }
-    for (int i = 0; i < kItems * 3 / 10; ++i) {
+    for (int i = 0; i < items * 3 / 10; ++i) {
         DimensionTable* from = dims[random() % dims.size()];
         Table* to = tables[random() % tables.size()];
         CreateRelationship(*doc, *from, *to, RelationshipKind(random() % 2));
     }
-    for (int i = 0; i < kItems / 10; ++i) {
+    for (int i = 0; i < items / 10; ++i) {
         doc->Add(std::make_unique<TextLabel>())->text =
             "A note about the model, number " + std::to_string(i);
     }
@@ -61,18 +62,24 @@ std::unique_ptr<VorlanDoc> MakeDiagram() {
 struct Fixture {
     std::string bytes;
     std::string path;
-    Fixture() {
-        bytes = SaveDocumentToBytes(*MakeDiagram());
-        path = (std::filesystem::temp_directory_path() / "vorlan-persist-bench.pmo").string();
+    explicit Fixture(int items) {
+        bytes = SaveDocumentToBytes(*MakeDiagram(items));
+        path = (std::filesystem::temp_directory_path() /
+                ("vorlan-persist-bench-" + std::to_string(items) + ".pmo"))
+                   .string();
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
 };
 
-const Fixture& Data() {
-    static Fixture fixture;
-    return fixture;
+const Fixture& Data(int items = kDefaultItems) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& fixture = fixtures[items];
+    if (!fixture) {
+        fixture = std::make_unique<Fixture>(items);
+    }
+    return *fixture;
 }
 
 void PlainRead(benchmark::State& state) {
@@ -92,7 +99,7 @@ void LoadFile(benchmark::State& state) {
     for (auto _ : state) {
         auto doc = std::make_unique<VorlanDoc>();
         const LoadResult result = LoadDocumentFile(data.path, *doc);
-        if (result.status != LoadStatus::Ok || doc->ItemCount() != size_t(kItems)) {
+        if (result.status != LoadStatus::Ok || doc->ItemCount() != size_t(kDefaultItems)) {
             state.SkipWithError("load failed");
         }
         state.PauseTiming();
@@ -101,11 +108,12 @@ void LoadFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.bytes.size()));
     state.counters["items/s"] =
-        benchmark::Counter(double(state.iterations()) * kItems, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * kDefaultItems, benchmark::Counter::kIsRate);
 }
 
+// Run at two sizes: equal items/s shows that the work is linear in the items.
 void LoadFromBytes(benchmark::State& state) {
-    const Fixture& data = Data();
+    const Fixture& data = Data(int(state.range(0)));
     for (auto _ : state) {
         auto doc = std::make_unique<VorlanDoc>();
         benchmark::DoNotOptimize(LoadDocumentFromBytes(data.bytes, *doc).status);
@@ -114,16 +122,20 @@ void LoadFromBytes(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.bytes.size()));
+    state.counters["items/s"] = benchmark::Counter(
+        double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate);
 }
 
 void SaveToBytes(benchmark::State& state) {
-    const Fixture& data = Data();
+    const Fixture& data = Data(int(state.range(0)));
     VorlanDoc doc;
     LoadDocumentFromBytes(data.bytes, doc);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveDocumentToBytes(doc).size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.bytes.size()));
+    state.counters["items/s"] = benchmark::Counter(
+        double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate);
 }
 
 // Includes flushing to the disk, which a plain write is shown with too.
@@ -157,8 +169,8 @@ void PlainWriteAndSync(benchmark::State& state) {
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadFromBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveToBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFromBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveToBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWriteAndSync)->Unit(benchmark::kMillisecond);
 

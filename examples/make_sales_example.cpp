@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
 
     DimensionTable* date =
         AddDimension(doc, "Date", 120, 110, {"Date Key", "Day", "Month", "Quarter", "Year"});
-    DimensionTable* customer = AddDimension(doc, "Customer", 720, 110,
-                                            {"Customer Key", "Name", "City", "Segment"});
+    DimensionTable* customer =
+        AddDimension(doc, "Customer", 720, 110, {"Customer Key", "Name", "City", "Segment"});
     DimensionTable* product = AddDimension(doc, "Product", 120, 370,
                                            {"Product Key", "Product Name", "Category", "Brand"});
     DimensionTable* store =

@@ -37,8 +37,7 @@ const std::map<int, Texts>& CommandTexts() {
         {cmd::WindowCascade, {"Arrange windows so they overlap", "Cascade Windows"}},
         {cmd::WindowTile, {"Arrange windows as non-overlapping tiles", "Tile Windows"}},
         {cmd::WindowArrange, {"Arrange icons at the bottom of the window", "Arrange Icons"}},
-        {cmd::AppAbout,
-         {"Display program information, version number and copyright", "About"}},
+        {cmd::AppAbout, {"Display program information, version number and copyright", "About"}},
         {cmd::InsertFacts, {"Display fact dialog box", "Facts"}},
         {cmd::InsertDimensions, {"Display dimension dialog box", "Dimensions"}},
         {cmd::InsertRelationships, {"Display relationship dialog box", "Relationships"}},
@@ -57,8 +56,7 @@ const std::map<int, Texts>& CommandTexts() {
 }
 
 PopupDef FilePopup(bool document) {
-    PopupDef file{"&File",
-                  {{"&New\tCtrl+N", cmd::FileNew}, {"&Open...\tCtrl+O", cmd::FileOpen}}};
+    PopupDef file{"&File", {{"&New\tCtrl+N", cmd::FileNew}, {"&Open...\tCtrl+O", cmd::FileOpen}}};
     if (document) {
         file.items.insert(file.items.end(), {{"&Close", cmd::FileClose},
                                              {"&Save\tCtrl+S", cmd::FileSave},
@@ -72,10 +70,9 @@ PopupDef FilePopup(bool document) {
         file.items.insert(file.items.end(),
                           {{nullptr, 0}, {"P&rint Setup...", cmd::FilePrintSetup}});
     }
-    file.items.insert(file.items.end(), {{nullptr, 0},
-                                         {"Recent File", cmd::FileMruFirst},
-                                         {nullptr, 0},
-                                         {"E&xit", cmd::AppExit}});
+    file.items.insert(
+        file.items.end(),
+        {{nullptr, 0}, {"Recent File", cmd::FileMruFirst}, {nullptr, 0}, {"E&xit", cmd::AppExit}});
     return file;
 }
 

@@ -31,7 +31,8 @@ std::optional<bool> AnyLit(const QDir& leds, const QString& suffix) {
     const QStringList names =
         leds.entryList({QStringLiteral("*::") + suffix}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        const std::optional<bool> lit = LedIsLit(leds.filePath(name + QStringLiteral("/brightness")));
+        const std::optional<bool> lit =
+            LedIsLit(leds.filePath(name + QStringLiteral("/brightness")));
         if (lit.has_value()) {
             state = state.value_or(false) || *lit;
         }

@@ -81,7 +81,10 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
 
 MainFrame::~MainFrame() {
     // The document windows die with the frame: they must not call back into it meanwhile.
-    tearingDown_ = true;
+    // Closed windows waiting for their deletion are still children of the area: find them all.
+    for (ChildFrame* child : mdiArea_->findChildren<ChildFrame*>()) {
+        child->disconnect(this);
+    }
     disconnect(mdiArea_, nullptr, this, nullptr);
 }
 
@@ -296,9 +299,6 @@ VorlanView* MainFrame::ActiveView() const {
 void MainFrame::AddChild(ChildFrame* child) {
     mdiArea_->addSubWindow(child);
     auto refresh = [this] {
-        if (tearingDown_) {
-            return;
-        }
         SwitchMenus();
         UpdateCommandStates();
         UpdateTitle();
@@ -339,12 +339,16 @@ void MainFrame::InitPopupMenu(QMenu* popup) {
         QAction* connectMode = FindCommand(popup, cmd::ConnectMode);
         switch (app_.canvasMode) {
             case CanvasMode::Select:
-                if (select != nullptr) select->setChecked(true);
-                if (connectMode != nullptr) connectMode->setChecked(false);
+                if (select != nullptr)
+                    select->setChecked(true);
+                if (connectMode != nullptr)
+                    connectMode->setChecked(false);
                 break;
             case CanvasMode::Connect:
-                if (select != nullptr) select->setChecked(false);
-                if (connectMode != nullptr) connectMode->setChecked(true);
+                if (select != nullptr)
+                    select->setChecked(false);
+                if (connectMode != nullptr)
+                    connectMode->setChecked(true);
                 break;
         }
         return;
@@ -423,8 +427,7 @@ bool MainFrame::OnCommand(int id) {
                 handled = appCommands && appCommands(id);
                 break;
         }
-    } else if (VorlanView* view = ActiveView();
-               view != nullptr && VorlanView::HandlesCommand(id)) {
+    } else if (VorlanView* view = ActiveView(); view != nullptr && VorlanView::HandlesCommand(id)) {
         handled = view->HandleCommand(id);
     }
     emit commandRouted(id, handled);

@@ -100,7 +100,6 @@ class MainFrame : public QMainWindow {
     QList<QAction*> windowListActions_;
     QStringList recentFiles_;
     bool showingDocumentMenu_ = false;
-    bool tearingDown_ = false;
 };
 
 }  // namespace vorlan

@@ -97,8 +97,7 @@ std::vector<ShellFile> ShellRegistrationFiles(const QString& executablePath) {
     };
 }
 
-bool RegisterShellFileTypes(const QString& dataHome, const QString& executablePath,
-                            bool runTools) {
+bool RegisterShellFileTypes(const QString& dataHome, const QString& executablePath, bool runTools) {
     if (dataHome.isEmpty()) {
         return false;
     }
@@ -111,7 +110,7 @@ bool RegisterShellFileTypes(const QString& dataHome, const QString& executablePa
         }
         if (WriteIfDifferent(home.filePath(file.relativePath), file.content)) {
             (file.relativePath.startsWith(QLatin1String("applications/")) ? desktopChanged
-                                                                           : mimeChanged) = true;
+                                                                          : mimeChanged) = true;
         }
     }
     if (runTools && mimeChanged) {

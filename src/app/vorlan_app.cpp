@@ -147,10 +147,10 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
                                       ? QPrinterInfo::printerInfo(command.printer)
                                       : QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
-            ShowMessage(ToLocal(command.kind == ShellCommand::Kind::PrintTo
-                                    ? QStringLiteral("The printer %1 is not available.")
-                                          .arg(command.printer)
-                                    : QStringLiteral("No printer is available.")));
+            ShowMessage(ToLocal(
+                command.kind == ShellCommand::Kind::PrintTo
+                    ? QStringLiteral("The printer %1 is not available.").arg(command.printer)
+                    : QStringLiteral("No printer is available.")));
             return false;
         }
         printer.setPrinterName(info.printerName());
@@ -192,10 +192,9 @@ ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     auto document = std::make_unique<VorlanDoc>();
     const LoadResult loaded = LoadDocumentFile(FileSystemPath(absolute), *document);
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
-        ShowMessage(loaded.message.empty()
-                        ? ToLocal(QStringLiteral("%1 could not be opened.")
-                                      .arg(QDir::toNativeSeparators(absolute)))
-                        : loaded.message,
+        ShowMessage(loaded.message.empty() ? ToLocal(QStringLiteral("%1 could not be opened.")
+                                                         .arg(QDir::toNativeSeparators(absolute)))
+                                           : loaded.message,
                     MessageIcon::Warning, mainFrame_.get());
         RemoveFromRecentFiles(absolute);
         return nullptr;
@@ -225,11 +224,12 @@ bool VorlanApp::SaveDocument(ChildFrame& child, bool chooseName) {
     }
     const SaveResult saved = SaveDocumentFile(child.Document(), FileSystemPath(path));
     if (!saved.ok) {
-        ShowMessage(saved.message.empty()
-                        ? ToLocal(QStringLiteral("%1 could not be saved.")
-                                      .arg(QDir::toNativeSeparators(path)))
-                        : saved.message,
-                    MessageIcon::Warning, mainFrame_.get());
+        ShowMessage(
+            saved.message.empty()
+                ? ToLocal(
+                      QStringLiteral("%1 could not be saved.").arg(QDir::toNativeSeparators(path)))
+                : saved.message,
+            MessageIcon::Warning, mainFrame_.get());
         return false;
     }
     child.Document().SetModifiedFlag(false);

@@ -1,5 +1,6 @@
 #include "dialogs/dialog_controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +31,27 @@ QListWidgetItem* MakeEntry(const QString& text, const void* item) {
     return entry;
 }
 
+// A list box whose first arrow key, with nothing chosen yet, chooses the entry under the
+// caret: item views otherwise start from that entry and step past it, so the top entry could
+// not be chosen from the keyboard.
+class ListBox : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home;
+        if (step && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() &&
+            currentItem() != nullptr) {
+            setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
 QPushButton* MakeButton(QWidget* parent, int id, const QString& text) {
@@ -41,7 +63,7 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text) {
 }
 
 QListWidget* MakeListBox(QWidget* parent, int id) {
-    auto* list = new QListWidget(parent);
+    auto* list = new ListBox(parent);
     list->setObjectName(ControlName(id));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

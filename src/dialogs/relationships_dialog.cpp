@@ -146,8 +146,9 @@ void RelationshipsDialog::RefreshRelationshipControls() {
     }
     if (const Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id)) {
         SetStatus(PresentStatus);
-        addButton_->setEnabled(false);
+        // Enabled first, so that a focus leaving the disabled button lands on it.
         deleteButton_->setEnabled(true);
+        addButton_->setEnabled(false);
         const bool choice = chosenTo->TypeCode() != kFactCode;
         const bool manyToMany = rel->kind != 0;
         SetRadio(oneToManyButton_, choice, choice && !manyToMany);

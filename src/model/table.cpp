@@ -219,12 +219,33 @@ void Table::DropIncoming(const Relationship* rel) {
     }
 }
 
+namespace {
+
+// Takes the marked relationships out of the list in one pass; tells each one it took.
+template <typename Taken>
+size_t EraseMarked(RelationshipList& list, Taken taken) {
+    size_t kept = 0;
+    for (Relationship* rel : list) {
+        if (rel->marked) {
+            taken(rel);
+        } else {
+            list[kept++] = rel;
+        }
+    }
+    const size_t removed = list.size() - kept;
+    list.resize(kept);
+    return removed;
+}
+
+}  // namespace
+
 void Table::DropMarkedRelationships() {
-    const auto isMarked = [](const Relationship* rel) { return rel->marked; };
-    const size_t removed = std::erase_if(outgoing, isMarked) + std::erase_if(incoming, isMarked);
+    Sync(outgoing, outgoingIds_);
+    Sync(incoming, incomingIds_);
+    const size_t removed =
+        EraseMarked(outgoing, [&](const Relationship* r) { Uncount(outgoingIds_, r->id); }) +
+        EraseMarked(incoming, [&](const Relationship* r) { Uncount(incomingIds_, r->id); });
     if (removed != 0) {
-        Recount(outgoing, outgoingIds_);
-        Recount(incoming, incomingIds_);
         MarkModified();
     }
 }

@@ -1,7 +1,6 @@
 #include "model/vorlan_doc.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "model/relationship.h"
 #include "model/table.h"
@@ -41,16 +40,43 @@ void VorlanDoc::SetModifiedFlag(bool modified) {
     }
 }
 
+void VorlanDoc::IdBucket::Insert(DiagramItem* item) {
+    if (Empty()) {
+        only = item;
+        return;
+    }
+    if (!many) {
+        many = std::make_unique<std::set<DiagramItem*, ListOrder>>();
+        many->insert(only);
+        only = nullptr;
+    }
+    many->insert(item);
+}
+
+void VorlanDoc::IdBucket::Erase(DiagramItem* item) {
+    if (!many) {
+        if (only == item) {
+            only = nullptr;
+        }
+        return;
+    }
+    many->erase(item);
+    if (many->size() == 1) {
+        only = *many->begin();
+        many.reset();
+    }
+}
+
 void VorlanDoc::IndexAdd(DiagramItem* item) {
     item->indexedId_ = item->id;
-    byId_[item->id].insert(item);
+    byId_[item->id].Insert(item);
 }
 
 void VorlanDoc::RebuildIndex() const {
     byId_.clear();
     for (const auto& item : items_) {
         item->indexedId_ = item->id;
-        byId_[item->id].insert(item.get());
+        byId_[item->id].Insert(item.get());
     }
 }
 
@@ -59,8 +85,8 @@ void VorlanDoc::IndexRemove(DiagramItem* item) {
     if (it == byId_.end()) {
         return;
     }
-    it->second.erase(item);
-    if (it->second.empty()) {
+    it->second.Erase(item);
+    if (it->second.Empty()) {
         byId_.erase(it);
     }
 }
@@ -204,12 +230,12 @@ DiagramItem* VorlanDoc::FindItemById(int32_t id) const {
     if (it == byId_.end()) {
         return nullptr;
     }
-    DiagramItem* first = *it->second.begin();
+    DiagramItem* first = it->second.First();
     if (first->id != id) {
         // An identity was changed while its item was in the list: index afresh.
         RebuildIndex();
         it = byId_.find(id);
-        return it == byId_.end() ? nullptr : *it->second.begin();
+        return it == byId_.end() ? nullptr : it->second.First();
     }
     return first;
 }
@@ -227,9 +253,9 @@ Relationship* VorlanDoc::FindRelationship(int32_t fromId, int32_t toId) const {
     // Every relationship of this document whose From table carries fromId sits in the
     // outgoing list of one of the items indexed under that identity.
     Relationship* first = nullptr;
-    for (DiagramItem* item : it->second) {
+    it->second.ForEach([&](DiagramItem* item) {
         if (!item->IsTable()) {
-            continue;
+            return;
         }
         for (Relationship* rel : static_cast<Table*>(item)->outgoing) {
             if (rel->owner == this && rel->fromTable == item && rel->toTable != nullptr &&
@@ -237,7 +263,7 @@ Relationship* VorlanDoc::FindRelationship(int32_t fromId, int32_t toId) const {
                 first = rel;
             }
         }
-    }
+    });
     return first;
 }
 
@@ -314,7 +340,7 @@ namespace {
 // here on the relationship's side only; the tables' lists are purged once per table
 // afterwards, which keeps a deletion linear even when a surviving table holds very many
 // relationships.
-void MarkWithDependents(DiagramItem* item, std::unordered_set<Table*>& touched) {
+void MarkWithDependents(DiagramItem* item, std::vector<Table*>& touched) {
     item->marked = true;
     const int32_t code = item->TypeCode();
     if (IsTableCode(code)) {
@@ -332,11 +358,11 @@ void MarkWithDependents(DiagramItem* item, std::unordered_set<Table*>& touched) 
     } else if (code == kRelationshipCode) {
         auto* rel = static_cast<Relationship*>(item);
         if (rel->fromTable != nullptr) {
-            touched.insert(rel->fromTable);
+            touched.push_back(rel->fromTable);
             rel->fromTable = nullptr;
         }
         if (rel->toTable != nullptr) {
-            touched.insert(rel->toTable);
+            touched.push_back(rel->toTable);
             rel->toTable = nullptr;
         }
     }
@@ -349,7 +375,7 @@ void VorlanDoc::DeleteMatching(Match match) {
     for (const auto& item : items_) {
         item->marked = false;
     }
-    std::unordered_set<Table*> touched;
+    std::vector<Table*> touched;
     bool any = false;
     for (const auto& item : items_) {
         if (match(*item)) {
@@ -367,6 +393,10 @@ void VorlanDoc::DeleteMatching(Match match) {
     SetModifiedFlag(true);
     // Every marked relationship has already let go of its tables; now the tables let go of
     // them, each in one pass over its lists.
+    // Tables that go themselves need no purging.
+    std::erase_if(touched, [](const Table* t) { return t->marked; });
+    std::sort(touched.begin(), touched.end(), std::less<const Table*>());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (Table* table : touched) {
         table->DropMarkedRelationships();
     }

@@ -75,6 +75,27 @@ class VorlanDoc {
         }
     };
     using ItemPtr = std::unique_ptr<DiagramItem>;
+    // The items that carry one identity. Nearly always one, kept without a set of its own;
+    // more than one only after loading odd files.
+    struct IdBucket {
+        DiagramItem* only = nullptr;
+        std::unique_ptr<std::set<DiagramItem*, ListOrder>> many;
+
+        DiagramItem* First() const { return many ? *many->begin() : only; }
+        bool Empty() const { return !many && only == nullptr; }
+        void Insert(DiagramItem* item);
+        void Erase(DiagramItem* item);
+        template <typename Visit>
+        void ForEach(Visit visit) const {
+            if (many) {
+                for (DiagramItem* item : *many) {
+                    visit(item);
+                }
+            } else if (only != nullptr) {
+                visit(only);
+            }
+        }
+    };
 
     template <typename Match>
     void DeleteMatching(Match match);
@@ -96,7 +117,7 @@ class VorlanDoc {
     std::deque<ItemPtr> items_;
     // Identity -> the items that carry it, in list order (more than one only after loading
     // odd files), so that finds by identity never walk the list.
-    mutable std::unordered_map<int32_t, std::set<DiagramItem*, ListOrder>> byId_;
+    mutable std::unordered_map<int32_t, IdBucket> byId_;
     bool modified_ = false;
 };
 

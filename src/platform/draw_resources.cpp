@@ -14,7 +14,6 @@ constexpr int kBoldWeight = 700;
 QFont CellHeightFont(int cellHeight, int weight) {
     QFont font(QStringLiteral("Arial"));
     font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setStyleStrategy(QFont::PreferDefault);
     int best = 1;
     for (int pixels = 1; pixels <= 2 * cellHeight; ++pixels) {
         font.setPixelSize(pixels);

@@ -80,8 +80,11 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
       measure_(measure != nullptr ? measure : painter.device()),
       blackPen_(StockPen(Qt::black)),
       whitePen_(StockPen(Qt::white)),
+      whiteBrush_(Qt::white),
+      blackBrush_(Qt::black),
+      hollowBrush_(Qt::NoBrush),
       pen_(blackPen_),
-      brush_(Qt::white),
+      brush_(whiteBrush_),
       baseTransform_(painter.worldTransform()) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -95,7 +98,10 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
     ApplyMapping();
 }
 
-QtDrawContext::~QtDrawContext() = default;
+// The painter outlives the context; hand it back with the transform it came with.
+QtDrawContext::~QtDrawContext() {
+    painter_.setWorldTransform(baseTransform_);
+}
 
 void QtDrawContext::SelectStock(StockObject object) {
     switch (object) {
@@ -106,13 +112,13 @@ void QtDrawContext::SelectStock(StockObject object) {
             pen_ = whitePen_;
             break;
         case StockObject::WhiteBrush:
-            brush_ = QBrush(Qt::white);
+            brush_ = whiteBrush_;
             break;
         case StockObject::BlackBrush:
-            brush_ = QBrush(Qt::black);
+            brush_ = blackBrush_;
             break;
         case StockObject::HollowBrush:
-            brush_ = QBrush(Qt::NoBrush);
+            brush_ = hollowBrush_;
             break;
     }
 }
@@ -256,8 +262,9 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
     ApplyPen(blackPen_);
     // The line cache is shared, so only the application's own thread uses it.
     const QCoreApplication* app = QCoreApplication::instance();
-    if ((flags & TextFlag::SingleLine) != 0 && app != nullptr &&
-        QThread::currentThread() == app->thread()) {
+    // Long texts are rare and would let the cache's memory grow with them, so they skip it.
+    if ((flags & TextFlag::SingleLine) != 0 && text.size() <= kMaxCachedLineBytes &&
+        app != nullptr && QThread::currentThread() == app->thread()) {
         DrawSingleLine(text, left, top, right, bottom, flags);
         return;
     }
@@ -279,7 +286,11 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
         converted = NormalizeBreaks(std::move(converted));
     }
     UseBackgroundMode(true);
-    painter_.drawText(EdgeRect(left, top, right, bottom), qtFlags, converted);
+    if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
+        painter_.drawText(QRect(left, top, right - left, bottom - top), qtFlags, converted);
+    } else {
+        painter_.drawText(EdgeRect(left, top, right, bottom), qtFlags, converted);
+    }
 }
 
 void QtDrawContext::DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,

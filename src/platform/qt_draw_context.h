@@ -62,6 +62,7 @@ class QtDrawContext : public DrawContext {
         std::unordered_map<std::string, LaidOutLine> lines;
     };
     static constexpr size_t kMaxCachedLines = 20000;
+    static constexpr size_t kMaxCachedLineBytes = 256;
     static constexpr size_t kMaxCachedFonts = 16;
 
     void ApplyMapping();
@@ -80,6 +81,9 @@ class QtDrawContext : public DrawContext {
     // The selected objects; handed to the painter only when a drawing call needs them.
     const QPen blackPen_;
     const QPen whitePen_;
+    const QBrush whiteBrush_;
+    const QBrush blackBrush_;
+    const QBrush hollowBrush_;
     QPen pen_;
     QBrush brush_;
     SharedFont font_ = SharedFont::NormalFont;

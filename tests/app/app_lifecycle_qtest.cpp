@@ -141,8 +141,8 @@ class AppLifecycleTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("missing") << "missing.pmo" << QByteArray();
-        QTest::newRow("cut short") << "short.pmo"
-                                   << QByteArray("Vorlan Document v1.00\n\x05\x00\x00\x00", 26);
+        QTest::newRow("cut short")
+            << "short.pmo" << QByteArray("Vorlan Document v1.00\n\x05\x00\x00\x00", 26);
     }
 
     void unreadableFileOnCommandLine() {

@@ -53,21 +53,31 @@ class AppServicesTest : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("target");
         using K = ShellCommand::Kind;
-        QTest::newRow("nothing") << QStringList{} << K::Nothing << "" << "";
-        QTest::newRow("open") << QStringList{"a.pmo"} << K::Open << "a.pmo" << "";
-        QTest::newRow("print") << QStringList{"--print", "a.pmo"} << K::Print << "a.pmo" << "";
+        QTest::newRow("nothing") << QStringList{} << K::Nothing << ""
+                                 << "";
+        QTest::newRow("open") << QStringList{"a.pmo"} << K::Open << "a.pmo"
+                              << "";
+        QTest::newRow("print") << QStringList{"--print", "a.pmo"} << K::Print << "a.pmo"
+                               << "";
         QTest::newRow("print-to") << QStringList{"--print-to", "Laser", "a.pmo"} << K::PrintTo
-                                  << "a.pmo" << "Laser";
+                                  << "a.pmo"
+                                  << "Laser";
         QTest::newRow("pdf") << QStringList{"a.pmo", "--print-to-pdf", "o.pdf"} << K::PrintToPdf
-                             << "a.pmo" << "o.pdf";
+                             << "a.pmo"
+                             << "o.pdf";
         QTest::newRow("dash file") << QStringList{"--", "--odd.pmo"} << K::Open << "--odd.pmo"
                                    << "";
-        QTest::newRow("print no file") << QStringList{"--print"} << K::Invalid << "" << "";
-        QTest::newRow("print-to cut") << QStringList{"--print-to"} << K::Invalid << "" << "";
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << K::Invalid << "" << "";
-        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Invalid << "" << "";
-        QTest::newRow("two prints") << QStringList{"--print", "--print", "a.pmo"} << K::Invalid
-                                    << "" << "";
+        QTest::newRow("print no file") << QStringList{"--print"} << K::Invalid << ""
+                                       << "";
+        QTest::newRow("print-to cut") << QStringList{"--print-to"} << K::Invalid << ""
+                                      << "";
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << K::Invalid << ""
+                                 << "";
+        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Invalid << ""
+                                   << "";
+        QTest::newRow("two prints")
+            << QStringList{"--print", "--print", "a.pmo"} << K::Invalid << ""
+            << "";
     }
 
     void parseCommandLine() {
@@ -99,9 +109,10 @@ class AppServicesTest : public QObject {
         const QByteArray entryText = entry.readAll();
         QVERIFY(entryText.contains("\nExec=\"/opt/vorlan/bin/vorlan\" %f\n"));
         QVERIFY(entryText.contains("MimeType=application/x-pellumo-document;"));
-        QVERIFY(QFileInfo(home.filePath(
-                              "icons/hicolor/scalable/mimetypes/application-x-pellumo-document.svg"))
-                    .size() > 0);
+        QVERIFY(
+            QFileInfo(home.filePath(
+                          "icons/hicolor/scalable/mimetypes/application-x-pellumo-document.svg"))
+                .size() > 0);
         QVERIFY(QFileInfo(home.filePath("icons/hicolor/scalable/apps/vorlan.svg")).size() > 0);
 
         const QDateTime before = Modified(desktop);
@@ -129,8 +140,10 @@ class AppServicesTest : public QObject {
     void desktopExecQuoting_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/vorlan" << "\"/usr/bin/vorlan\" %f";
-        QTest::newRow("space") << "/home/a b/vorlan" << "\"/home/a b/vorlan\" %f";
+        QTest::newRow("plain") << "/usr/bin/vorlan"
+                               << "\"/usr/bin/vorlan\" %f";
+        QTest::newRow("space") << "/home/a b/vorlan"
+                               << "\"/home/a b/vorlan\" %f";
         QTest::newRow("specials") << "/x/$a\"b`c%d\\e"
                                   << "\"/x/\\\\$a\\\\\"b\\\\`c%%d\\\\\\\\e\" %f";
     }
@@ -228,7 +241,8 @@ class AppServicesTest : public QObject {
     }
 
     void connectCursorShapes() {
-        const QImage cross = ConnectCursorShape(false).toImage().convertToFormat(QImage::Format_Mono);
+        const QImage cross =
+            ConnectCursorShape(false).toImage().convertToFormat(QImage::Format_Mono);
         const QImage ring = ConnectCursorShape(true).toImage().convertToFormat(QImage::Format_Mono);
         QCOMPARE(cross.size(), QSize(32, 32));
         // Monochrome images may use either index for black: find the index of the hot spot.

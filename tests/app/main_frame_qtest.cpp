@@ -112,8 +112,7 @@ class MainFrameTest : public QObject {
                  QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "-", "P&rint Setup...|", "-",
                               "Recent File|", "-", "E&xit|"}));
         QVERIFY(!frame_->Action(cmd::FileMruFirst)->isEnabled());
-        QCOMPARE(DescribeMenu(Popup(*frame_, "&View")),
-                 QStringList({"&Toolbar|", "&Status Bar|"}));
+        QCOMPARE(DescribeMenu(Popup(*frame_, "&View")), QStringList({"&Toolbar|", "&Status Bar|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Help")),
                  QStringList({"&About Pellumo...|", "&Help ...|"}));
         QVERIFY(frame_->MdiArea()->subWindowList().isEmpty());
@@ -122,13 +121,13 @@ class MainFrameTest : public QObject {
     void documentMenu() {
         NewDocument();
         QVERIFY(frame_->ShowingDocumentMenu());
-        QCOMPARE(MenuTitles(*frame_), QStringList({"&File", "&Edit", "&View", "&Insert", "&Mode",
-                                                   "&Window", "&Help"}));
-        QCOMPARE(DescribeMenu(Popup(*frame_, "&File")),
-                 QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Close|", "&Save|Ctrl+S",
-                              "Save &As...|", "-", "&Print...|Ctrl+P", "Print Pre&view|",
-                              "P&rint Setup...|", "Fit to page|", "-", "Recent File|", "-",
-                              "E&xit|"}));
+        QCOMPARE(MenuTitles(*frame_),
+                 QStringList({"&File", "&Edit", "&View", "&Insert", "&Mode", "&Window", "&Help"}));
+        QCOMPARE(
+            DescribeMenu(Popup(*frame_, "&File")),
+            QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Close|", "&Save|Ctrl+S",
+                         "Save &As...|", "-", "&Print...|Ctrl+P", "Print Pre&view|",
+                         "P&rint Setup...|", "Fit to page|", "-", "Recent File|", "-", "E&xit|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Edit")),
                  QStringList({"Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V", "&Delete|Del", "-",
                               "Copy Dia&gram|", "-", "Select &All|Ctrl+A"}));
@@ -139,8 +138,8 @@ class MainFrameTest : public QObject {
                  QStringList({"&Select Mode|Shift+S", "&Connect Mode|Shift+C"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
-        QCOMPARE(DescribeMenu(window), QStringList({"&Cascade|", "&Tile|", "&Arrange Icons|", "-",
-                                                    "&1 Pellumo1|"}));
+        QCOMPARE(DescribeMenu(window),
+                 QStringList({"&Cascade|", "&Tile|", "&Arrange Icons|", "-", "&1 Pellumo1|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Help")),
                  QStringList({"&About Pellumo...|", "&Help ...|"}));
     }

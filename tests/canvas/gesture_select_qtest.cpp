@@ -31,6 +31,7 @@ class GestureSelectTest : public QObject {
     void rubberBandSelectsExactlyInside();
     void pressPicksWithCtrl_data();
     void pressPicksWithCtrl();
+    void scrolledViewPicksUnderPointer();
     void dragMovesSelectionWithRelationshipEnds();
     void dragRelationshipPart_data();
     void dragRelationshipPart();
@@ -105,6 +106,20 @@ void GestureSelectTest::pressPicksWithCtrl() {
     QCOMPARE(other->selected, otherStaysSelected);
     QVERIFY(!f.view->rubberBanding);
     QVERIFY(!f.doc.IsModified());
+}
+
+void GestureSelectTest::scrolledViewPicksUnderPointer() {
+    ViewFixture f;
+    DimensionTable* far = f.AddDimension("Far", 900, 700);
+    f.Settle();
+    f.view->HScroll(ScrollCode::ThumbTrack, 50);
+    f.view->VScroll(ScrollCode::ThumbTrack, 50);
+    QCOMPARE(f.view->canvasOrigin, (Point{-800, -600}));
+    // Client point = canvas point + origin.
+    const QPoint client(Centre(*far).x - 800, Centre(*far).y - 600);
+    QTest::mouseClick(f.view.get(), Qt::LeftButton, Qt::NoModifier, client);
+    QVERIFY(far->selected);
+    QCOMPARE(f.view->lastPoint, Centre(*far));
 }
 
 void GestureSelectTest::dragMovesSelectionWithRelationshipEnds() {

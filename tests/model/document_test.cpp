@@ -190,7 +190,22 @@ TEST(DocumentFind, SharedIdentitiesYieldTheFirstInListOrder) {
     doc.SendToBack(l);                             // [f, a, l]
     EXPECT_EQ(doc.FindTableById(a->id), f);
 
-    // Deleting by that identity takes all three.
+    // Deleting one of them leaves the others findable, in order.
+    f->selected = true;
+    doc.DeleteSelected();  // [a, l]
+    EXPECT_EQ(doc.FindItemById(a->id), a);
+    doc.SendToBack(a);  // [l, a]
+    EXPECT_EQ(doc.FindItemById(a->id), l);
+    l->selected = true;
+    doc.DeleteSelected();
+    EXPECT_EQ(doc.FindItemById(a->id), a);
+    auto again = std::make_unique<TextLabel>();
+    again->id = a->id;
+    auto* l2 = doc.Add(std::move(again));  // [a, l2]
+    doc.BringToFront(l2);                  // acts on a, already in front
+    EXPECT_EQ(Order(doc), (Items{a, l2}));
+
+    // Deleting by that identity takes them all.
     const int32_t shared = a->id;
     doc.DeleteItemById(shared);
     EXPECT_EQ(doc.ItemCount(), 0u);

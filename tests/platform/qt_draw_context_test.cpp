@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <string>
 
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
@@ -117,23 +118,41 @@ TEST(QtDrawContext, FillAndWindowOriginAndAnisotropicMapping) {
     EXPECT_TRUE(White(img, 2, 2));
 }
 
-TEST(QtDrawContext, TextIsClippedToItsRectangle) {
-    Canvas canvas(120, 60);
-    canvas.dc.SelectFont(SharedFont::BoldFont);
-    canvas.dc.DrawText("WWWWWWWWWWWWWWWWWWWW", 10, 10, 50, 30,
-                       TextFlag::SingleLine | TextFlag::VCenter);
-    const QImage img = canvas.Done();
-    bool inside = false;
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            const bool in = x >= 10 && x < 50 && y >= 10 && y < 30;
-            if (!White(img, x, y)) {
-                ASSERT_TRUE(in) << x << "," << y;
-                inside = true;
+TEST(QtDrawContext, TextIsClippedToItsRectangleUnderTheWindowOrigin) {
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t flags;
+        int32_t shift;
+    };
+    const uint32_t line = TextFlag::SingleLine | TextFlag::VCenter;
+    const Case cases[] = {
+        {"short line", std::string(20, 'W'), line, 0},
+        {"short line, scrolled", std::string(20, 'W'), line, 100},
+        {"centred line", std::string(20, 'W'), line | TextFlag::Center, 0},
+        {"long line", std::string(300, 'W'), line, 100},
+        {"wrapped text", "WWW WWW WWW\r\nWWW\tWWW WWW WWW WWW WWW WWW",
+         TextFlag::WordBreak | TextFlag::ExpandTabs, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(120, 60);
+        canvas.dc.SetWindowOrigin(c.shift, 0);
+        canvas.dc.SelectFont(SharedFont::BoldFont);
+        canvas.dc.DrawText(c.text, 10 + c.shift, 10, 50 + c.shift, 30, c.flags);
+        const QImage img = canvas.Done();
+        bool inside = false;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const bool in = x >= 10 && x < 50 && y >= 10 && y < 30;
+                if (!White(img, x, y)) {
+                    ASSERT_TRUE(in) << x << "," << y;
+                    inside = true;
+                }
             }
         }
+        EXPECT_TRUE(inside);
     }
-    EXPECT_TRUE(inside);
 }
 
 TEST(QtDrawContext, RectVisibleFollowsTheMapping) {
