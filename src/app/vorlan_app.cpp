@@ -43,6 +43,13 @@ const QString FileFilter = QStringLiteral("Pellumo Files (*.pmo)");
 const QString DefaultExtension = QStringLiteral("pmo");
 const QString RecentFileSection = QStringLiteral("Recent File List");
 
+// Printing from the command line may run without anyone watching a window: the reason also
+// goes to the terminal.
+void ReportPrintFailure(const std::string& text) {
+    std::fprintf(stderr, "vorlan: %s\n", text.c_str());
+    ShowMessage(text);
+}
+
 std::string FileSystemPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -102,6 +109,8 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
             return false;
         case ShellCommand::Kind::Open:
             if (OpenDocumentFile(command.file) == nullptr) {
+                std::fprintf(stderr, "vorlan: %s could not be opened.\n",
+                             qPrintable(QDir::toNativeSeparators(command.file)));
                 exitCode_ = 1;
                 return false;
             }
@@ -134,7 +143,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     VorlanDoc document;
     const LoadResult loaded = LoadDocumentFile(FileSystemPath(command.file), document);
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
-        ShowMessage(loaded.message);
+        ReportPrintFailure(loaded.message);
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -147,7 +156,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
                                       ? QPrinterInfo::printerInfo(command.printer)
                                       : QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
-            ShowMessage(ToLocal(
+            ReportPrintFailure(ToLocal(
                 command.kind == ShellCommand::Kind::PrintTo
                     ? QStringLiteral("The printer %1 is not available.").arg(command.printer)
                     : QStringLiteral("No printer is available.")));
@@ -156,8 +165,8 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         printer.setPrinterName(info.printerName());
     }
     if (!PrintDocumentTo(document, state_, printer)) {
-        ShowMessage(ToLocal(QStringLiteral("%1 could not be printed.")
-                                .arg(QDir::toNativeSeparators(command.file))));
+        ReportPrintFailure(ToLocal(QStringLiteral("%1 could not be printed.")
+                                       .arg(QDir::toNativeSeparators(command.file))));
         return false;
     }
     return true;

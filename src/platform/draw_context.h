@@ -57,7 +57,7 @@ class DrawContext {
     virtual void DrawText(std::string_view text, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, uint32_t flags) = 0;
 
-    // One logical unit per device pixel; resets window and viewport.
+    // One logical unit per device pixel; the window and viewport origins stay as they are.
     virtual void SetTextMapping() = 0;
     // Independent x and y scales given by the window and viewport extents.
     virtual void SetAnisotropicMapping() = 0;

@@ -32,7 +32,7 @@ QFont CellHeightFont(int cellHeight, int weight) {
 QPen MakePen(Qt::PenStyle style, qreal width, const QColor& color) {
     QPen pen(color, width, style, Qt::FlatCap, Qt::MiterJoin);
     if (style == Qt::CustomDashLine) {
-        // Dots of three pixels on and three off, the platform's dotted pen.
+        // Dots of three pixels on and three off.
         pen.setDashPattern({3.0, 3.0});
     }
     return pen;

@@ -88,7 +88,7 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
       baseTransform_(painter.worldTransform()) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
-    // Text and dotted lines paint their background, as the platform's default opaque mode does.
+    // Text and dotted lines paint their background in the background colour (opaque mode).
     // Qt's opaque mode loses the translation of glyph runs, so it is switched on only for the
     // calls that need it and single lines fill their own background.
     painter_.setBackgroundMode(Qt::TransparentMode);
@@ -239,7 +239,7 @@ void QtDrawContext::LineTo(int32_t x, int32_t y) {
     const QPoint to(x, y);
     if (to != current_) {
         UsePenAndBrush();
-        // Flat caps leave out the last pixel, as the platform's lines do.
+        // Flat caps leave out the last pixel, as a LineTo must.
         if (Small(x) && Small(y) && Small(current_.x()) && Small(current_.y())) {
             painter_.drawLine(current_, to);
         } else {
@@ -392,9 +392,8 @@ QtDrawContext::TextCache& QtDrawContext::CacheForSelectedFont() {
 }
 
 void QtDrawContext::SetTextMapping() {
+    // The origins stay; only the scale goes back to 1:1.
     anisotropic_ = false;
-    windowOrigin_ = QPoint();
-    viewportOrigin_ = QPoint();
     windowExtent_ = QPoint(1, 1);
     viewportExtent_ = QPoint(1, 1);
     ApplyMapping();
@@ -411,7 +410,7 @@ void QtDrawContext::SetWindowOrigin(int32_t x, int32_t y) {
 }
 
 void QtDrawContext::SetWindowExtent(int32_t cx, int32_t cy) {
-    // Extents only count in the anisotropic mode; a zero extent is refused as the platform does.
+    // A zero extent would make the mapping singular; it is refused.
     if (cx != 0 && cy != 0) {
         windowExtent_ = QPoint(cx, cy);
         ApplyMapping();

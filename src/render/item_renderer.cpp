@@ -23,15 +23,11 @@ constexpr uint32_t kRowFlags = TextFlag::SingleLine | TextFlag::VCenter;
 constexpr uint32_t kHeaderFlags = TextFlag::SingleLine | TextFlag::Center | TextFlag::VCenter;
 constexpr uint32_t kLabelFlags = TextFlag::WordBreak | TextFlag::ExpandTabs;
 
-// Heights from files with absurd row counts must not overflow the stored 32-bit values.
-int32_t Clamp32(int64_t value) {
+// Coordinates and row counts from files may reach the ends of the 32-bit range; sums
+// saturate there instead of wrapping.
+int32_t Sat(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
-}
-
-// Coordinates from files may sit at the ends of the 32-bit range; offsets saturate there.
-int32_t Sat(int64_t value) {
-    return Clamp32(value);
 }
 
 void Dot(DrawContext& dc, int64_t cx, int64_t cy) {
@@ -60,12 +56,12 @@ TableLayout MeasureTable(DrawContext& dc, Table& table, int64_t rows) {
     dc.SelectFont(SharedFont::NormalFont);
     TableLayout layout;
     layout.h = dc.FontCellHeight();
-    const int32_t header = Clamp32(int64_t{layout.h} + 2 * TextMargin);
-    layout.bodyTop = Clamp32(int64_t{table.y} + header);
-    layout.bodyBottom = Clamp32(int64_t{layout.bodyTop} + rows * layout.h + 2 * TextMargin);
-    layout.rowTop = Clamp32(int64_t{layout.bodyTop} + TextMargin);
+    const int32_t header = Sat(int64_t{layout.h} + 2 * TextMargin);
+    layout.bodyTop = Sat(int64_t{table.y} + header);
+    layout.bodyBottom = Sat(int64_t{layout.bodyTop} + rows * layout.h + 2 * TextMargin);
+    layout.rowTop = Sat(int64_t{layout.bodyTop} + TextMargin);
     table.headerHeight = header;
-    table.height = Clamp32(int64_t{layout.bodyBottom} - table.y);
+    table.height = Sat(int64_t{layout.bodyBottom} - table.y);
     return layout;
 }
 
@@ -87,7 +83,7 @@ void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& l
 void DrawRow(DrawContext& dc, const Table& table, TableLayout& layout, const std::string& text) {
     const int32_t left = Sat(int64_t{table.x} + TextMargin);
     const int32_t right = Sat(int64_t{table.x} + TableWidth - TextMargin);
-    const int32_t bottom = Clamp32(int64_t{layout.rowTop} + layout.h);
+    const int32_t bottom = Sat(int64_t{layout.rowTop} + layout.h);
     // Very long tables mostly lie outside the output.
     if (dc.RectVisible(left, layout.rowTop, right, bottom)) {
         dc.DrawText(text, left, layout.rowTop, right, bottom, kRowFlags);

@@ -348,13 +348,23 @@ class AppLifecycleTest : public QObject {
         QVERIFY(app->MainFrameWindow()->Children().empty());
     }
 
-    void printOfAnUnreadableFileFails() {
+    void printFailuresAreReported() {
+        {
+            auto app = MakeApp();
+            QVERIFY(!app->InitInstance(
+                Args({QStringLiteral("--print-to-pdf"), Path("o.pdf"), Path("none.pmo")}), Quiet));
+            QCOMPARE(app->ExitCode(), 1);
+            QCOMPARE(messages_->texts.size(), size_t(1));
+            QVERIFY(!QFile::exists(Path("o.pdf")));
+        }
+        const QString file = WriteDiagram(Path("p.pmo"));
         auto app = MakeApp();
         QVERIFY(!app->InitInstance(
-            Args({QStringLiteral("--print-to-pdf"), Path("o.pdf"), Path("none.pmo")}), Quiet));
+            Args({QStringLiteral("--print-to"), QStringLiteral("No Such Printer 42"), file}),
+            Quiet));
         QCOMPARE(app->ExitCode(), 1);
-        QCOMPARE(messages_->texts.size(), size_t(1));
-        QVERIFY(!QFile::exists(Path("o.pdf")));
+        QCOMPARE(messages_->texts.size(), size_t(2));
+        QVERIFY(QString::fromStdString(messages_->texts[1]).contains("No Such Printer 42"));
     }
 };
 

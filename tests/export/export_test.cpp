@@ -65,7 +65,7 @@ struct Fixture {
     }
 };
 
-std::string Run(const std::string& args, int& status) {
+std::string RunVorlan(const std::string& args, int& status) {
     const std::string command = std::string(VORLAN_BINARY_DIR) + "/vorlan " + args + " 2>&1";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -207,20 +207,20 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     };
     for (const Case& c : cases) {
         int status = 0;
-        const std::string out = Run(c.args, status);
+        const std::string out = RunVorlan(c.args, status);
         EXPECT_NE(status, 0) << c.args;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << " -> " << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
     int status = 1;
-    const std::string json = Run("--dump " + good, status);
+    const std::string json = RunVorlan("--dump " + good, status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(json.find("\"Customer\""), std::string::npos);
     const std::string svg = dir.filePath("good.svg").toStdString();
-    Run("--export " + svg + " " + good, status);
+    RunVorlan("--export " + svg + " " + good, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(svg)));
-    EXPECT_NE(Run("--help", status).find("--export"), std::string::npos);
+    EXPECT_NE(RunVorlan("--help", status).find("--export"), std::string::npos);
     EXPECT_EQ(status, 0);
 }
 
