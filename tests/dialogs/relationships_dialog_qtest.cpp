@@ -223,11 +223,14 @@ void RelationshipsDialogTest::openingOnARelationshipShowsIt() {
     QCOMPARE(dialog.chosenTo, a);
     QCOMPARE(c.State(), PresentManyToMany);
     QCOMPARE(dialog.focusWidget(), c.close);
-    // Enter outside a push button ends the dialog through OK.
-    c.fromList->setFocus();
-    QTest::keyClick(c.fromList, Qt::Key_Return);
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // Enter outside a push button ends the dialog through OK, also from the status box.
+    for (QWidget* w : std::initializer_list<QWidget*>{c.fromList, c.status}) {
+        dialog.show();
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY2(!dialog.isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
 }
 
 QTEST_MAIN(RelationshipsDialogTest)
