@@ -42,7 +42,7 @@ const std::vector<ToolButtonDef>& ToolbarButtons();
 QString CommandPrompt(int id);
 QString CommandTooltip(int id);
 
-// "&New\tCtrl+N" -> "&New"; "&New\tCtrl+N" -> "Ctrl+N".
+// The two halves of a menu text: "&New\tCtrl+N" gives the label "&New" and the hint "Ctrl+N".
 QString ItemLabel(const char* text);
 QString ItemKeyHint(const char* text);
 // The key a menu item names after its tab ("DEL" is the Delete key); empty when none.

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/child_frame.h"
 #include "app/help.h"
@@ -108,17 +109,6 @@ QAction* MainFrame::MakeAction(int id, const QString& text) {
 QAction* MainFrame::Action(int id) const {
     const auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
-}
-
-QList<QKeySequence> MainFrame::CommandKeys(int id) const {
-    QList<QKeySequence> keys;
-    if (QAction* action = Action(id)) {
-        keys << action->shortcuts();
-    }
-    if (const auto twin = acceleratorTwins_.find(id); twin != acceleratorTwins_.end()) {
-        keys << twin->second->shortcuts();
-    }
-    return keys;
 }
 
 QMenu* MainFrame::BuildPopup(const PopupDef& def) {

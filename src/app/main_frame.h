@@ -39,8 +39,6 @@ class MainFrame : public QMainWindow {
 
     // The single action that menus, toolbar and accelerators share for a command.
     QAction* Action(int id) const;
-    // All keys that send a command, wherever they sit.
-    QList<QKeySequence> CommandKeys(int id) const;
     // The popups of menu 128 or 129, whichever the frame is showing now.
     QList<QMenu*> CurrentMenus() const;
     bool ShowingDocumentMenu() const { return showingDocumentMenu_; }

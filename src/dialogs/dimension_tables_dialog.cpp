@@ -71,15 +71,16 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
             [this](const QString& text) { RenameAttribute(text); });
 
     FillDimensionList();
-    if (initialDimension == nullptr) {
-        RefreshDimensionControls();
+    const int row =
+        initialDimension == nullptr
+            ? -1
+            : entries::FindById(*dimensionList_, document.GetDimensions(), initialDimension->id);
+    if (row >= 0) {
+        entries::Select(*dimensionList_, row);
+        SelectDimension();
     } else {
-        const int row =
-            entries::FindById(*dimensionList_, document.GetDimensions(), initialDimension->id);
-        if (row >= 0) {
-            entries::Select(*dimensionList_, row);
-            SelectDimension();
-        }
+        // Also for a dimension that is not listed: nothing is current.
+        RefreshDimensionControls();
     }
     closeButton_->setFocus();
 }

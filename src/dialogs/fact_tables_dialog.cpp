@@ -61,14 +61,16 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
             [this](const QString& text) { RenameAttribute(text); });
 
     FillFactList();
-    if (initialFact == nullptr) {
-        RefreshFactControls();
+    const int row = initialFact == nullptr
+                        ? -1
+                        : entries::FindById(*factList_, document.GetFacts(), initialFact->id);
+    if (row >= 0) {
+        entries::Select(*factList_, row);
+        SelectFact();
     } else {
-        const int row = entries::FindById(*factList_, document.GetFacts(), initialFact->id);
-        if (row >= 0) {
-            entries::Select(*factList_, row);
-            SelectFact();
-        }
+        // Also for a fact table that is not listed: nothing is current, so nothing that needs
+        // a fact table may be enabled.
+        RefreshFactControls();
     }
     // A dialog that opens starts on its first tab stop.
     closeButton_->setFocus();

@@ -164,7 +164,7 @@ void DumpRelationship(const Relationship& rel, std::string& out) {
     out += ", \"to\": {\"table\": " + TableIdJson(rel.toTable) +
            ", \"point\": " + PointJson(rel.toPoint) + ", \"side\": " + SideJson(rel.toSide) + "}";
     out += ", \"middle\": " + PointJson(Point{rel.midX, rel.midY});
-    out += ", \"kind\": ";
+    out += ", \"cardinality\": ";
     if (rel.kind == static_cast<int32_t>(RelationshipKind::OneToMany)) {
         out += "\"1:M\"";
     } else if (rel.kind == static_cast<int32_t>(RelationshipKind::ManyToMany)) {

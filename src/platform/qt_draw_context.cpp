@@ -71,6 +71,14 @@ bool HasMeasurableArea(const QPaintDevice* device) {
     }
 }
 
+bool IsRasterDevice(const QPaintDevice* device) {
+    if (device == nullptr) {
+        return false;
+    }
+    const int type = device->devType();
+    return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
+}
+
 }  // namespace
 
 QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
@@ -263,8 +271,10 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
     // The line cache is shared, so only the application's own thread uses it.
     const QCoreApplication* app = QCoreApplication::instance();
     // Long texts are rare and would let the cache's memory grow with them, so they skip it.
+    // Glyph runs would turn into outlines in vector output, so only pixels use the cache.
     if ((flags & TextFlag::SingleLine) != 0 && text.size() <= kMaxCachedLineBytes &&
-        app != nullptr && QThread::currentThread() == app->thread()) {
+        IsRasterDevice(painter_.device()) && app != nullptr &&
+        QThread::currentThread() == app->thread()) {
         DrawSingleLine(text, left, top, right, bottom, flags);
         return;
     }

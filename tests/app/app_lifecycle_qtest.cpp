@@ -136,6 +136,24 @@ class AppLifecycleTest : public QObject {
         QCOMPARE(app->RecentFiles().value(0), QDir::toNativeSeparators(file));
     }
 
+    // The shipped example opens cleanly: five dimensions, the fact table, five joins, a note.
+    void exampleDiagramOpens() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args({QStringLiteral(VORLAN_SOURCE_DIR "/examples/sales.pmo")}),
+                                  Quiet));
+        QVERIFY(messages_->texts.empty());
+        const auto children = app->MainFrameWindow()->Children();
+        QCOMPARE(children.size(), size_t(1));
+        const VorlanDoc& doc = children.front()->Document();
+        QCOMPARE(doc.GetDimensions().size(), size_t(5));
+        QCOMPARE(doc.GetFacts().size(), size_t(1));
+        QCOMPARE(doc.GetRelationships().size(), size_t(5));
+        QCOMPARE(doc.GetLabels().size(), size_t(1));
+        for (DiagramItem* item : doc.GetDimensions()) {
+            QVERIFY(static_cast<DimensionTable*>(item)->primaryKey != nullptr);
+        }
+    }
+
     // A file that cannot be read is reported, the start fails and the option stays untouched.
     void unreadableFileOnCommandLine_data() {
         QTest::addColumn<QString>("name");

@@ -100,17 +100,20 @@ void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
 void FactTablesDialogTest::emptyDocumentEnablesOnlyListNewAndClose() {
     VorlanDoc doc;
     FakeView view(doc);
-    FactTablesDialog dialog(doc, view);
-    Controls c(dialog);
-    QVERIFY(ShowDialog(dialog));
-    QCOMPARE(c.factList->count(), 0);
-    QVERIFY(c.close->isEnabled() && c.newFact->isEnabled() && c.factList->isEnabled());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{c.deleteFact, c.factName, c.newAttribute,
-                                         c.deleteAttribute, c.attributeList, c.attributeName}) {
-        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    FactTable stranger;  // in no document: nothing to choose
+    for (FactTable* first : {static_cast<FactTable*>(nullptr), &stranger}) {
+        FactTablesDialog dialog(doc, view, first);
+        Controls c(dialog);
+        QVERIFY(ShowDialog(dialog));
+        QCOMPARE(c.factList->count(), 0);
+        QVERIFY(c.close->isEnabled() && c.newFact->isEnabled() && c.factList->isEnabled());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{c.deleteFact, c.factName, c.newAttribute,
+                                             c.deleteAttribute, c.attributeList, c.attributeName}) {
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        }
+        QCOMPARE(dialog.focusWidget(), c.close);
     }
-    QCOMPARE(dialog.focusWidget(), c.close);
     QVERIFY(!doc.IsModified());
 }
 

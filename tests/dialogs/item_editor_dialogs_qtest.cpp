@@ -19,14 +19,14 @@ using namespace vorlan;
 
 namespace {
 
-// Runs `edit`, which opens a modal dialog, and hands the dialog to `inspect` from inside its
-// loop; the dialog is then ended whatever `inspect` found, so a failure cannot hang the test.
-QDialog* RunModal(const std::function<void()>& edit, const std::function<void(QDialog*)>& inspect) {
+// Runs `edit`, which opens a modal dialog, and hands the dialog to `check` from inside its
+// loop; the dialog is then ended whatever `check` found, so a failure cannot hang the test.
+QDialog* RunModal(const std::function<void()>& edit, const std::function<void(QDialog*)>& check) {
     QDialog* seen = nullptr;
     QTimer::singleShot(0, [&] {
         seen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (seen != nullptr) {
-            inspect(seen);
+            check(seen);
             seen->done(0);
         }
     });

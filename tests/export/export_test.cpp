@@ -49,12 +49,17 @@ struct Fixture {
         d->AddAttributeNamed("CustomerKey");
         d->AddAttributeNamed("Name");
         d->primaryKey = d->FindAttribute("CustomerKey");
+        // Heights as a first painting stores them, so that the ends sit on the bodies.
+        d->headerHeight = 18;
+        d->height = 18 + 2 * 12 + 6;
         dim = doc.Add(std::move(d));
         auto f = std::make_unique<FactTable>();
         f->name = "Sales";
         f->x = 300;
         f->y = 30;
         f->AddAttributeNamed("Amount");
+        f->headerHeight = 18;
+        f->height = 18 + 2 * 12 + 6;
         fact = doc.Add(std::move(f));
         rel = CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
         auto l = std::make_unique<TextLabel>();
@@ -162,6 +167,7 @@ TEST(Dump, ListsEveryKindInDocumentOrder) {
     EXPECT_EQ(items[0]["kind"].toString(), "relationship");  // relationships sit in front
     EXPECT_EQ(items[0]["from"]["table"].toInt(), f.dim->id);
     EXPECT_EQ(items[0]["to"]["side"].toString(), "left");
+    EXPECT_EQ(items[0]["cardinality"].toString(), "1:M");
     EXPECT_EQ(items[1]["primaryKey"].toString(), "CustomerKey");
     EXPECT_EQ(items[2]["inheritedKeys"][0].toString(), "CustomerKey");
     EXPECT_EQ(items[3]["text"].toString(), "Sales star");
