@@ -71,6 +71,9 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
         UpdateTitle();
     });
 
+    // The document's title is merged into the frame's while it is maximised.
+    connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
+
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -87,6 +90,7 @@ MainFrame::~MainFrame() {
         child->disconnect(this);
     }
     disconnect(mdiArea_, nullptr, this, nullptr);
+    disconnect(this, &QWidget::windowTitleChanged, this, nullptr);
 }
 
 QAction* MainFrame::MakeAction(int id, const QString& text) {
@@ -301,8 +305,12 @@ void MainFrame::AddChild(ChildFrame* child) {
 }
 
 void MainFrame::UpdateTitle() {
+    // The frame's title carries the placeholder only while a maximised document's title is
+    // merged into it.
     ChildFrame* child = ActiveChild();
-    setWindowModified(child != nullptr && child->isWindowModified());
+    if (windowTitle().contains(QLatin1String("[*]"))) {
+        setWindowModified(child != nullptr && child->isWindowModified());
+    }
 }
 
 void MainFrame::UpdateModeButtons() {

@@ -16,6 +16,7 @@
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
+#include "dialogs/fit_page_option.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
@@ -107,6 +108,20 @@ class AppLifecycleTest : public QObject {
             app->ExitInstance();
             QCOMPARE(StoredFitPage().toInt(), on ? 1 : 0);
         }
+    }
+
+    void saveOptionsReportsAnUnwritableProfile() {
+        AppState state;
+        state.fitPage = true;
+        QSettings good(Path("good.ini"), QSettings::IniFormat);
+        QVERIFY(SaveOptions(state, good));
+        state.fitPage = false;
+        LoadOptions(state, good);
+        QVERIFY(state.fitPage);
+
+        QVERIFY(QDir().mkpath(Path("folder.ini")));
+        QSettings bad(Path("folder.ini"), QSettings::IniFormat);
+        QVERIFY(!SaveOptions(state, bad));
     }
 
     void startWithoutArguments() {
@@ -350,6 +365,19 @@ class AppLifecycleTest : public QObject {
         QApplication::sendEvent(frame, &drop);
         QCOMPARE(frame->Children().size(), size_t(1));
         QCOMPARE(frame->Children().front()->Title(), QStringLiteral("dropped.pmo"));
+        QVERIFY(messages_->texts.empty());
+
+        // A dropped folder is refused with a message.
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(dir_.path())});
+        QDragEnterEvent enterFolder(QPoint(10, 10), Qt::CopyAction, &folder, Qt::LeftButton,
+                                    Qt::NoModifier);
+        QApplication::sendEvent(frame, &enterFolder);
+        QDropEvent dropFolder(QPointF(10, 10), Qt::CopyAction, &folder, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(frame, &dropFolder);
+        QCOMPARE(frame->Children().size(), size_t(1));
+        QCOMPARE(messages_->texts.size(), size_t(1));
     }
 
     void printToPdfFromCommandLine() {

@@ -60,6 +60,7 @@ class DimensionTablesDialogTest : public QObject {
 
   private slots:
     void templateTextsAndTabOrder();
+    void unlistedFirstDimensionEnablesOnlyListNewAndClose();
     void newDimensionIsNumberedAndPlaced();
     void clashBlocksEveryWayOfLeaving();
     void clashIsResolvedByRenamingOrDeleting();
@@ -93,6 +94,25 @@ void DimensionTablesDialogTest::templateTextsAndTabOrder() {
         QCOMPARE(next, order[i + 1]);
     }
     QVERIFY(!c.setPrimaryKey->isEnabled());
+}
+
+void DimensionTablesDialogTest::unlistedFirstDimensionEnablesOnlyListNewAndClose() {
+    VorlanDoc doc;
+    FakeView view(doc);
+    AddDimension(doc, "Customer", "CustomerKey");
+    DimensionTable stranger;  // in no document: nothing to choose
+    DimensionTablesDialog dialog(doc, view, &stranger);
+    Controls c(dialog);
+    QVERIFY(ShowDialog(dialog));
+    QCOMPARE(c.dimensionList->count(), 1);
+    QVERIFY(c.dimensionList->selectedItems().isEmpty());
+    QVERIFY(c.close->isEnabled() && c.newDimension->isEnabled() && c.dimensionList->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             c.deleteDimension, c.dimensionName, c.newAttribute, c.deleteAttribute, c.setPrimaryKey,
+             c.attributeList, c.attributeName}) {
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    }
+    QVERIFY(dialog.currentDimension == nullptr);
 }
 
 void DimensionTablesDialogTest::newDimensionIsNumberedAndPlaced() {
