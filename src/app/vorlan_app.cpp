@@ -88,6 +88,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
     RegisterPrivateFormat();
     prompt_ = std::make_unique<DialogRelationshipPrompt>(mainFrame_.get());
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    state_.printer = printer_.get();
 
     if (options.registerShell) {
         RegisterShellFileTypes(

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+class QPrinter;
+
 namespace vorlan {
 
 struct AppResources;
@@ -16,6 +18,8 @@ struct AppState {
     // Set while a print job or print preview runs: renderers then use the print fonts.
     bool printing = false;
     const AppResources* resources = nullptr;
+    // The printer set up with Print Setup, shared by every view; none in tests and tools.
+    QPrinter* printer = nullptr;
     // Asks the main frame to show canvasMode on its two mode buttons.
     std::function<void()> updateModeButtons;
 };

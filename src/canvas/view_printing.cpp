@@ -13,7 +13,8 @@ namespace vorlan {
 void VorlanView::PrintCommand() {
     // A new job replaces any earlier one.
     printJob_ = std::make_unique<PrintJob>(document_, app_, this);
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter ownPrinter(QPrinter::HighResolution);
+    QPrinter& printer = app_.printer != nullptr ? *app_.printer : ownPrinter;
     QPrintDialog dialog(&printer, this);
     printJob_->Prepare(dialog);
     if (dialog.exec() != QDialog::Accepted) {
@@ -32,7 +33,8 @@ void VorlanView::PrintCommand() {
 
 void VorlanView::PrintPreviewCommand() {
     printJob_ = std::make_unique<PrintJob>(document_, app_, this);
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter ownPrinter(QPrinter::HighResolution);
+    QPrinter& printer = app_.printer != nullptr ? *app_.printer : ownPrinter;
     printer.setFromTo(1, 1);
     QPrintPreviewDialog preview(&printer, this);
     // The preview asks again whenever its page setup changes, and prints through the same

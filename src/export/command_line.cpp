@@ -26,6 +26,14 @@ constexpr const char* kUsage =
     "  vorlan --dump IN.pmo                   write the diagram as JSON to standard output\n"
     "  vorlan --help                          show this help\n";
 
+// The tools promise one line on standard error for a failure; the toolkit's own chatter about
+// its environment would drown it.
+void QuietToolkitMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "vorlan: %s\n", qPrintable(message));
+    }
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vorlan: %s\n", message.c_str());
     return 2;
@@ -91,6 +99,7 @@ int Export(int argc, char** argv, const std::vector<std::string>& args) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    qInstallMessageHandler(QuietToolkitMessages);
     QGuiApplication app(argc, argv);
     VorlanDoc document;
     std::string error;
