@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/item_factory.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -27,29 +28,11 @@
 
 namespace vorlan {
 
-// Beside the item records (item_serialize.cpp).
-std::string FirstLineOf(std::string_view text);
-
 inline constexpr const char* kDocumentHeader = "Vorlan Document v1.00";
 inline constexpr const char* kTextsHeader = "Vorlan Texts v1.00";
 inline constexpr const char* kTextsEnd = "End of Vorlan Texts";
 
 namespace {
-
-std::unique_ptr<DiagramItem> MakeItem(int32_t code) {
-    switch (code) {
-        case kDimensionCode:
-            return std::make_unique<DimensionTable>();
-        case kFactCode:
-            return std::make_unique<FactTable>();
-        case kRelationshipCode:
-            return std::make_unique<Relationship>();
-        case kLabelCode:
-            return std::make_unique<TextLabel>();
-        default:
-            return nullptr;
-    }
-}
 
 enum : int32_t { kMainField = 0, kKeyField = 1, kFirstAttributeField = 2 };
 
@@ -290,7 +273,7 @@ void VorlanDoc::Serialize(Archive& archive) {
             if (archive.Failed()) {
                 break;
             }
-            std::unique_ptr<DiagramItem> item = MakeItem(code);
+            std::unique_ptr<DiagramItem> item = MakeItemOfType(code);
             if (!item) {
                 continue;  // unknown kinds still count as a record
             }

@@ -37,6 +37,8 @@ class Archive {
 void WriteLine(Archive& archive, std::string_view text);
 // Reads one line when loading; yields an empty text without touching a storing stream.
 std::string ReadLine(Archive& archive);
+// The text up to its first line break (LF, or CR LF), as a record line holds it.
+std::string FirstLineOf(std::string_view text);
 
 // The clipboard block cursor that items write their records into and read them from.
 class ClipBlock {

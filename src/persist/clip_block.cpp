@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/item_factory.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -24,22 +25,6 @@ int32_t LoadLittleEndian(const uint8_t* in) {
     const uint32_t u = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) |
                        (uint32_t(in[3]) << 24);
     return static_cast<int32_t>(u);
-}
-
-// The item a type code asks for, or none for codes that name no concrete kind.
-std::unique_ptr<DiagramItem> MakeItem(int32_t code) {
-    switch (code) {
-        case kDimensionCode:
-            return std::make_unique<DimensionTable>();
-        case kFactCode:
-            return std::make_unique<FactTable>();
-        case kRelationshipCode:
-            return std::make_unique<Relationship>();
-        case kLabelCode:
-            return std::make_unique<TextLabel>();
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace
@@ -203,7 +188,7 @@ void BlockPaste::ReadRecords(std::span<const uint8_t> block) {
         if (reader.Failed()) {
             break;
         }
-        std::unique_ptr<DiagramItem> item = MakeItem(code);
+        std::unique_ptr<DiagramItem> item = MakeItemOfType(code);
         if (!item) {
             continue;  // an unknown code: the next 4 bytes are taken as the next code
         }
