@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "canvas/deletion_prompts.h"
+#include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -21,6 +22,8 @@ namespace {
 const QString PkMark = QStringLiteral(" (PK)");
 
 }  // namespace
+
+DimensionTablesDialog::~DimensionTablesDialog() = default;
 
 DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement& placement,
                                              DimensionTable* first, QWidget* parent)
@@ -58,17 +61,26 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
     connect(newDimensionButton_, &QPushButton::clicked, this, [this] { NewDimension(); });
     connect(deleteDimensionButton_, &QPushButton::clicked, this, [this] { DeleteDimension(); });
-    connect(newAttributeButton_, &QPushButton::clicked, this, [this] { NewAttribute(); });
-    connect(deleteAttributeButton_, &QPushButton::clicked, this, [this] { DeleteAttribute(); });
     connect(setPrimaryKeyButton_, &QPushButton::clicked, this, [this] { SetPrimaryKey(); });
     connect(dimensionList_, &QListWidget::itemSelectionChanged, this,
             [this] { SelectDimension(); });
-    connect(attributeList_, &QListWidget::itemSelectionChanged, this,
-            [this] { SelectAttribute(); });
     connect(dimensionNameBox_, &QLineEdit::textEdited, this,
             [this](const QString& text) { RenameDimension(text); });
-    connect(attributeNameBox_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { RenameAttribute(text); });
+    attributes_ = std::make_unique<AttributeEditor>(
+        *this, currentAttribute, [this] { return currentDimension; },
+        AttributeEditor::Controls{attributeList_,
+                                  attributeNameBox_,
+                                  newAttributeButton_,
+                                  deleteAttributeButton_,
+                                  {setPrimaryKeyButton_}});
+    attributes_->label = [this](const Attribute* attribute) { return AttributeText(attribute); };
+    // A deleted key leaves the dimension without one.
+    attributes_->beforeRemove = [this](Attribute* attribute) {
+        if (currentDimension->primaryKey == attribute) {
+            currentDimension->MarkModified();
+            currentDimension->primaryKey = nullptr;
+        }
+    };
 
     FillDimensionList();
     const int row =
@@ -150,45 +162,16 @@ void DimensionTablesDialog::FillDimensionList() {
     entries::Fill(*dimensionList_, std::move(items));
 }
 
-void DimensionTablesDialog::FillAttributeList() {
-    std::vector<entries::Entry> items;
-    if (currentDimension != nullptr) {
-        for (const auto& attribute : currentDimension->GetAttributes()) {
-            items.emplace_back(AttributeText(attribute.get()), attribute.get());
-        }
-    }
-    entries::Fill(*attributeList_, std::move(items));
-}
-
 void DimensionTablesDialog::RefreshDimensionControls() {
     const bool current = currentDimension != nullptr;
     dimensionNameBox_->setEnabled(current);
     deleteDimensionButton_->setEnabled(current);
-    newAttributeButton_->setEnabled(current);
-    attributeList_->setEnabled(current);
     if (current) {
         dimensionNameBox_->setText(FromLocal(currentDimension->name));
     } else {
-        entries::Fill(*attributeList_, {});
         dimensionNameBox_->clear();
-        currentAttribute = nullptr;
     }
-    RefreshAttributeControls();
-}
-
-void DimensionTablesDialog::RefreshAttributeControls() {
-    const bool current = currentAttribute != nullptr;
-    if (!current) {
-        FillAttributeList();
-    }
-    attributeNameBox_->setEnabled(current);
-    deleteAttributeButton_->setEnabled(current);
-    setPrimaryKeyButton_->setEnabled(current);
-    if (current) {
-        attributeNameBox_->setText(FromLocal(currentAttribute->name));
-    } else {
-        attributeNameBox_->clear();
-    }
+    attributes_->RefreshForTable();
 }
 
 void DimensionTablesDialog::SelectDimension() {
@@ -203,21 +186,9 @@ void DimensionTablesDialog::SelectDimension() {
     entries::Fill(*attributeList_, {});
     currentDimension = DimensionAt(entries::Selected(*dimensionList_));
     RefreshDimensionControls();
-    FillAttributeList();
+    attributes_->Fill();
     dimensionNameBox_->setFocus();
     dimensionNameBox_->selectAll();
-}
-
-void DimensionTablesDialog::SelectAttribute() {
-    const auto* carried = static_cast<const Attribute*>(
-        entries::ItemAt(*attributeList_, entries::Selected(*attributeList_)));
-    currentAttribute = nullptr;
-    if (currentDimension != nullptr && HasAttribute(*currentDimension, carried)) {
-        currentAttribute = const_cast<Attribute*>(carried);
-    }
-    RefreshAttributeControls();
-    attributeNameBox_->setFocus();
-    attributeNameBox_->selectAll();
 }
 
 void DimensionTablesDialog::NewDimension() {
@@ -253,39 +224,6 @@ void DimensionTablesDialog::DeleteDimension() {
     SelectDimension();
 }
 
-void DimensionTablesDialog::NewAttribute() {
-    if (currentDimension == nullptr) {
-        return;
-    }
-    auto attribute = std::make_unique<Attribute>();
-    currentAttribute = attribute.get();
-    currentDimension->AddAttribute(std::move(attribute));
-    const int row =
-        entries::Add(*attributeList_, FromLocal(currentAttribute->name), currentAttribute);
-    RefreshAttributeControls();
-    entries::Select(*attributeList_, row);
-    attributeNameBox_->setFocus();
-    attributeNameBox_->selectAll();
-}
-
-void DimensionTablesDialog::DeleteAttribute() {
-    if (currentDimension == nullptr || currentAttribute == nullptr ||
-        !ConfirmDeleteAttribute(this)) {
-        return;
-    }
-    int row = entries::Find(*attributeList_, currentAttribute);
-    entries::Remove(*attributeList_, row);
-    row = std::min(row, entries::Count(*attributeList_) - 1);
-    if (currentDimension->primaryKey == currentAttribute) {
-        currentDimension->MarkModified();
-        currentDimension->primaryKey = nullptr;
-    }
-    RemoveExactAttribute(*currentDimension, currentAttribute);
-    currentAttribute = nullptr;
-    entries::Select(*attributeList_, row);
-    SelectAttribute();
-}
-
 void DimensionTablesDialog::SetPrimaryKey() {
     if (currentDimension == nullptr || currentAttribute == nullptr) {
         return;
@@ -309,18 +247,6 @@ void DimensionTablesDialog::RenameDimension(const QString& text) {
     currentDimension->MarkModified();
     currentDimension->name = ToLocal(text);
     entries::Reinsert(*dimensionList_, currentDimension, text);
-}
-
-void DimensionTablesDialog::RenameAttribute(const QString& text) {
-    if (currentAttribute == nullptr) {
-        return;
-    }
-    currentAttribute->name = ToLocal(text);
-    // An attribute rename is a change like any other: Save must be offered for it.
-    if (currentDimension != nullptr) {
-        currentDimension->MarkModified();
-    }
-    entries::Reinsert(*attributeList_, currentAttribute, AttributeText(currentAttribute));
 }
 
 }  // namespace vorlan

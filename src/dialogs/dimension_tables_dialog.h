@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dialogs/tool_dialog.h"
@@ -11,6 +12,7 @@ class QPushButton;
 namespace vorlan {
 
 class Attribute;
+class AttributeEditor;
 class DimensionTable;
 
 // The message shown when the current dimension's primary key clashes with another's.
@@ -25,6 +27,7 @@ class DimensionTablesDialog : public ToolDialog {
     // `first` is the dimension to choose when the dialog opens, or none.
     DimensionTablesDialog(VorlanDoc& document, const ViewPlacement& view,
                           DimensionTable* first = nullptr, QWidget* parent = nullptr);
+    ~DimensionTablesDialog() override;
 
     // Shows the message and returns true when the current dimension's primary key has the
     // same name as another dimension's.
@@ -41,18 +44,12 @@ class DimensionTablesDialog : public ToolDialog {
 
   private:
     void FillDimensionList();
-    void FillAttributeList();
     void RefreshDimensionControls();
-    void RefreshAttributeControls();
     void SelectDimension();
-    void SelectAttribute();
     void NewDimension();
     void DeleteDimension();
-    void NewAttribute();
-    void DeleteAttribute();
     void SetPrimaryKey();
     void RenameDimension(const QString& text);
-    void RenameAttribute(const QString& text);
     void Close();
     DimensionTable* DimensionAt(int row) const;
     // The list text of an attribute of the current dimension, with the key's mark.
@@ -68,6 +65,7 @@ class DimensionTablesDialog : public ToolDialog {
     QPushButton* newAttributeButton_;
     QPushButton* deleteAttributeButton_;
     QPushButton* setPrimaryKeyButton_;
+    std::unique_ptr<AttributeEditor> attributes_;
 };
 
 }  // namespace vorlan

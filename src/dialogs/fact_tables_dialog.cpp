@@ -8,12 +8,15 @@
 #include <unordered_set>
 
 #include "canvas/deletion_prompts.h"
+#include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
+
+FactTablesDialog::~FactTablesDialog() = default;
 
 FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placement, FactTable* first,
                                    QWidget* parent)
@@ -49,16 +52,14 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });
     connect(newFactButton_, &QPushButton::clicked, this, [this] { NewFact(); });
     connect(deleteFactButton_, &QPushButton::clicked, this, [this] { DeleteFact(); });
-    connect(newAttributeButton_, &QPushButton::clicked, this, [this] { NewAttribute(); });
-    connect(deleteAttributeButton_, &QPushButton::clicked, this, [this] { DeleteAttribute(); });
     connect(factList_, &QListWidget::itemSelectionChanged, this, [this] { SelectFact(); });
-    connect(attributeList_, &QListWidget::itemSelectionChanged, this,
-            [this] { SelectAttribute(); });
     // textEdited, not textChanged: only the user's typing renames, not the dialog's own fills.
     connect(factNameBox_, &QLineEdit::textEdited, this,
             [this](const QString& text) { RenameFact(text); });
-    connect(attributeNameBox_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { RenameAttribute(text); });
+    attributes_ = std::make_unique<AttributeEditor>(
+        *this, currentAttribute, [this] { return currentFact; },
+        AttributeEditor::Controls{
+            attributeList_, attributeNameBox_, newAttributeButton_, deleteAttributeButton_, {}});
 
     FillFactList();
     const int row = initialFact == nullptr
@@ -97,44 +98,16 @@ void FactTablesDialog::FillFactList() {
     entries::Fill(*factList_, std::move(items));
 }
 
-void FactTablesDialog::FillAttributeList() {
-    std::vector<entries::Entry> items;
-    if (currentFact != nullptr) {
-        for (const auto& attribute : currentFact->GetAttributes()) {
-            items.emplace_back(FromLocal(attribute->name), attribute.get());
-        }
-    }
-    entries::Fill(*attributeList_, std::move(items));
-}
-
 void FactTablesDialog::RefreshFactControls() {
     const bool current = currentFact != nullptr;
     factNameBox_->setEnabled(current);
     deleteFactButton_->setEnabled(current);
-    newAttributeButton_->setEnabled(current);
-    attributeList_->setEnabled(current);
     if (current) {
         factNameBox_->setText(FromLocal(currentFact->name));
     } else {
-        entries::Fill(*attributeList_, {});
         factNameBox_->clear();
-        currentAttribute = nullptr;
     }
-    RefreshAttributeControls();
-}
-
-void FactTablesDialog::RefreshAttributeControls() {
-    const bool current = currentAttribute != nullptr;
-    if (!current) {
-        FillAttributeList();
-    }
-    attributeNameBox_->setEnabled(current);
-    deleteAttributeButton_->setEnabled(current);
-    if (current) {
-        attributeNameBox_->setText(FromLocal(currentAttribute->name));
-    } else {
-        attributeNameBox_->clear();
-    }
+    attributes_->RefreshForTable();
 }
 
 void FactTablesDialog::SelectFact() {
@@ -142,21 +115,9 @@ void FactTablesDialog::SelectFact() {
     entries::Fill(*attributeList_, {});
     currentFact = FactAt(entries::Selected(*factList_));
     RefreshFactControls();
-    FillAttributeList();
+    attributes_->Fill();
     factNameBox_->setFocus();
     factNameBox_->selectAll();
-}
-
-void FactTablesDialog::SelectAttribute() {
-    const void* carried = entries::ItemAt(*attributeList_, entries::Selected(*attributeList_));
-    currentAttribute = nullptr;
-    if (currentFact != nullptr &&
-        HasAttribute(*currentFact, static_cast<const Attribute*>(carried))) {
-        currentAttribute = const_cast<Attribute*>(static_cast<const Attribute*>(carried));
-    }
-    RefreshAttributeControls();
-    attributeNameBox_->setFocus();
-    attributeNameBox_->selectAll();
 }
 
 void FactTablesDialog::NewFact() {
@@ -188,34 +149,6 @@ void FactTablesDialog::DeleteFact() {
     SelectFact();
 }
 
-void FactTablesDialog::NewAttribute() {
-    if (currentFact == nullptr) {
-        return;
-    }
-    auto attribute = std::make_unique<Attribute>();
-    currentAttribute = attribute.get();
-    currentFact->AddAttribute(std::move(attribute));
-    const int row =
-        entries::Add(*attributeList_, FromLocal(currentAttribute->name), currentAttribute);
-    RefreshAttributeControls();
-    entries::Select(*attributeList_, row);
-    attributeNameBox_->setFocus();
-    attributeNameBox_->selectAll();
-}
-
-void FactTablesDialog::DeleteAttribute() {
-    if (currentFact == nullptr || currentAttribute == nullptr || !ConfirmDeleteAttribute(this)) {
-        return;
-    }
-    int row = entries::Find(*attributeList_, currentAttribute);
-    entries::Remove(*attributeList_, row);
-    row = std::min(row, entries::Count(*attributeList_) - 1);
-    RemoveExactAttribute(*currentFact, currentAttribute);
-    currentAttribute = nullptr;
-    entries::Select(*attributeList_, row);
-    SelectAttribute();
-}
-
 void FactTablesDialog::RenameFact(const QString& text) {
     if (currentFact == nullptr) {
         return;
@@ -223,18 +156,6 @@ void FactTablesDialog::RenameFact(const QString& text) {
     currentFact->MarkModified();
     currentFact->name = ToLocal(text);
     entries::Reinsert(*factList_, currentFact, text);
-}
-
-void FactTablesDialog::RenameAttribute(const QString& text) {
-    if (currentAttribute == nullptr) {
-        return;
-    }
-    currentAttribute->name = ToLocal(text);
-    // An attribute rename is a change like any other: Save must be offered for it.
-    if (currentFact != nullptr) {
-        currentFact->MarkModified();
-    }
-    entries::Reinsert(*attributeList_, currentAttribute, text);
 }
 
 }  // namespace vorlan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "dialogs/tool_dialog.h"
 
 class QLineEdit;
@@ -9,6 +11,7 @@ class QPushButton;
 namespace vorlan {
 
 class Attribute;
+class AttributeEditor;
 class FactTable;
 
 // Makes, names and deletes fact tables and their attributes (dialog 132).
@@ -17,6 +20,7 @@ class FactTablesDialog : public ToolDialog {
     // `first` is the fact table to choose when the dialog opens, or none.
     FactTablesDialog(VorlanDoc& document, const ViewPlacement& view, FactTable* first = nullptr,
                      QWidget* parent = nullptr);
+    ~FactTablesDialog() override;
 
     // The dialog's state; read by tests.
     FactTable* initialFact = nullptr;
@@ -25,17 +29,11 @@ class FactTablesDialog : public ToolDialog {
 
   private:
     void FillFactList();
-    void FillAttributeList();
     void RefreshFactControls();
-    void RefreshAttributeControls();
     void SelectFact();
-    void SelectAttribute();
     void NewFact();
     void DeleteFact();
-    void NewAttribute();
-    void DeleteAttribute();
     void RenameFact(const QString& text);
-    void RenameAttribute(const QString& text);
     // The fact table of a list entry, if it is still in the document.
     FactTable* FactAt(int row) const;
 
@@ -48,6 +46,7 @@ class FactTablesDialog : public ToolDialog {
     QPushButton* deleteFactButton_;
     QPushButton* newAttributeButton_;
     QPushButton* deleteAttributeButton_;
+    std::unique_ptr<AttributeEditor> attributes_;
 };
 
 }  // namespace vorlan

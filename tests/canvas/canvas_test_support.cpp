@@ -42,9 +42,55 @@ BoxAnswers::~BoxAnswers() {
     SetMessageBoxHandler({});
 }
 
-ViewHarness::ViewHarness(QSize size, bool show) : resources(CreateResources()) {
+ViewHarnessBase::ViewHarnessBase() : resources(CreateResources()) {
     app.resources = resources.get();
     view = std::make_unique<VorlanView>(doc, app);
+}
+
+ViewHarnessBase::~ViewHarnessBase() = default;
+
+template <typename T>
+T* ViewHarnessBase::AddTable(const std::string& name, int32_t x, int32_t y) {
+    auto table = std::make_unique<T>();
+    table->name = name;
+    table->x = x;
+    table->y = y;
+    PrepareTable(*table);
+    return doc.Add(std::move(table));
+}
+
+DimensionTable* ViewHarnessBase::AddDimension(const std::string& name, int32_t x, int32_t y) {
+    return AddTable<DimensionTable>(name, x, y);
+}
+
+FactTable* ViewHarnessBase::AddFact(const std::string& name, int32_t x, int32_t y) {
+    return AddTable<FactTable>(name, x, y);
+}
+
+TextLabel* ViewHarnessBase::AddLabel(int32_t x, int32_t y, int32_t width, int32_t height) {
+    auto label = std::make_unique<TextLabel>();
+    label->x = x;
+    label->y = y;
+    label->width = width;
+    label->height = height;
+    return doc.Add(std::move(label));
+}
+
+Relationship* ViewHarnessBase::Join(Table& from, Table& to, RelationshipKind kind) {
+    return CreateRelationship(doc, from, to, kind);
+}
+
+std::vector<DiagramItem*> ViewHarnessBase::Selected() const {
+    std::vector<DiagramItem*> result;
+    for (DiagramItem* item : doc.GetItems()) {
+        if (item->selected) {
+            result.push_back(item);
+        }
+    }
+    return result;
+}
+
+ViewHarness::ViewHarness(QSize size, bool show) {
     view->SetItemEditor(&editor);
     view->resize(size);
     if (show) {
@@ -56,50 +102,6 @@ ViewHarness::ViewHarness(QSize size, bool show) : resources(CreateResources()) {
 
 ViewHarness::~ViewHarness() {
     view.reset();
-}
-
-namespace {
-
-template <typename T>
-T* AddTable(VorlanDoc& doc, const std::string& name, int32_t x, int32_t y) {
-    auto table = std::make_unique<T>();
-    table->name = name;
-    table->x = x;
-    table->y = y;
-    return doc.Add(std::move(table));
-}
-
-}  // namespace
-
-DimensionTable* ViewHarness::AddDimension(const std::string& name, int32_t x, int32_t y) {
-    return AddTable<DimensionTable>(doc, name, x, y);
-}
-
-FactTable* ViewHarness::AddFact(const std::string& name, int32_t x, int32_t y) {
-    return AddTable<FactTable>(doc, name, x, y);
-}
-
-TextLabel* ViewHarness::AddLabel(int32_t x, int32_t y, int32_t width, int32_t height) {
-    auto label = std::make_unique<TextLabel>();
-    label->x = x;
-    label->y = y;
-    label->width = width;
-    label->height = height;
-    return doc.Add(std::move(label));
-}
-
-Relationship* ViewHarness::Join(Table& from, Table& to, RelationshipKind kind) {
-    return CreateRelationship(doc, from, to, kind);
-}
-
-std::vector<DiagramItem*> ViewHarness::Selected() const {
-    std::vector<DiagramItem*> result;
-    for (DiagramItem* item : doc.GetItems()) {
-        if (item->selected) {
-            result.push_back(item);
-        }
-    }
-    return result;
 }
 
 void ViewHarness::Drain() {

@@ -50,24 +50,42 @@ class BoxAnswers {
     std::vector<std::string> messages;
 };
 
-// One document, the shared application state with real resources, and a view of `size`.
-struct ViewHarness {
-    explicit ViewHarness(QSize size = QSize(420, 320), bool show = true);
-    ~ViewHarness();
+// One document, the shared application state with real resources, a view over them and the
+// helpers that build diagrams in the document. The fixtures built on it connect their own
+// fakes, then size and show the view; they drop the view before their fakes go.
+struct ViewHarnessBase {
+    ViewHarnessBase();
+    virtual ~ViewHarnessBase();
 
     DimensionTable* AddDimension(const std::string& name, int32_t x, int32_t y);
     FactTable* AddFact(const std::string& name, int32_t x, int32_t y);
     TextLabel* AddLabel(int32_t x, int32_t y, int32_t width, int32_t height);
     Relationship* Join(Table& from, Table& to, RelationshipKind kind = RelationshipKind::OneToMany);
     std::vector<DiagramItem*> Selected() const;
-    // Runs queued events until no painting is left pending.
-    void Drain();
 
     std::unique_ptr<AppResources> resources;
     AppState app;
     VorlanDoc doc;
-    RecordingEditor editor;
     std::unique_ptr<VorlanView> view;
+
+  protected:
+    // Last touches to a new table before it goes into the document.
+    virtual void PrepareTable(Table& table) {}
+
+  private:
+    template <typename T>
+    T* AddTable(const std::string& name, int32_t x, int32_t y);
+};
+
+// The base with the recording editor and a view of `size`.
+struct ViewHarness : ViewHarnessBase {
+    explicit ViewHarness(QSize size = QSize(420, 320), bool show = true);
+    ~ViewHarness() override;
+
+    // Runs queued events until no painting is left pending.
+    void Drain();
+
+    RecordingEditor editor;
 };
 
 // Dark: all three channels below 100.

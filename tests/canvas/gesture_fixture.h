@@ -3,17 +3,9 @@
 // The small diagrams and the fakes the gesture tests work on. Plain Qt widgets only: this
 // part is linked into every test of the folder.
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "canvas/app_state.h"
-#include "canvas/vorlan_view.h"
-#include "model/relationship.h"
-#include "model/table.h"
-#include "model/text_label.h"
-#include "model/vorlan_doc.h"
-#include "platform/app_resources.h"
+#include "canvas_test_support.h"
 
 namespace vorlan::testing {
 
@@ -43,25 +35,20 @@ class FakeEditor : public ItemEditor {
     void EditLabels(VorlanView& view, TextLabel* item) override;
 };
 
-// A shown view of its own document, with the fakes connected.
-struct ViewFixture {
+// A shown view of its own document, with the fakes connected; its tables start with the
+// fixture heights.
+struct ViewFixture : viewtest::ViewHarnessBase {
     ViewFixture();
-    ~ViewFixture();
+    ~ViewFixture() override;
 
-    DimensionTable* AddDimension(const std::string& name, int32_t x, int32_t y);
-    FactTable* AddFact(const std::string& name, int32_t x, int32_t y);
-    TextLabel* AddLabel(int32_t x, int32_t y, int32_t width, int32_t height);
-    Relationship* Join(Table& from, Table& to, RelationshipKind kind = RelationshipKind::OneToMany);
-    std::vector<DiagramItem*> Selected() const;
     // Paints once, so that tables carry their drawn heights before points are taken from them.
     void Settle();
 
-    std::unique_ptr<AppResources> resources;
-    AppState app;
-    VorlanDoc doc;
     FakePrompt prompt;
     FakeEditor editor;
-    std::unique_ptr<VorlanView> view;
+
+  protected:
+    void PrepareTable(Table& table) override;
 };
 
 // Heights a table has before its first painting; painting replaces them with drawn ones.
