@@ -1,5 +1,7 @@
 #include "export/export_diagram.h"
 
+#include "export/export_formats.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
@@ -21,18 +23,12 @@ namespace vorlan {
 
 namespace {
 
-// Fonts are measured on a screen-like image, so that heights match what the editor shows.
-QImage& MeasureDevice() {
-    static QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    return image;
-}
-
 // The unseen first painting stores the tables' heights; the visible one then fits the
 // relationship ends to them, as the editor's second painting does.
 void StoreHeights(VorlanDoc& document, const DrawResources& resources) {
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    QtDrawContext dc(painter, resources, &MeasureDevice());
+    QtDrawContext dc(painter, resources, &ExportMeasureDevice());
     DrawAll(dc, document, false);
 }
 
@@ -45,13 +41,6 @@ Rect PictureArea(const VorlanDoc& document) {
     return area;
 }
 
-void Paint(QPainter& painter, VorlanDoc& document, const DrawResources& resources,
-           const Rect& area) {
-    QtDrawContext dc(painter, resources, &MeasureDevice());
-    PaintCanvas(dc, document, CanvasOverlay{}, Point{-area.left, -area.top}, area.Width(),
-                area.Height(), false);
-}
-
 bool WriteFile(const std::string& path, const QByteArray& bytes, std::string& error) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -59,39 +48,6 @@ bool WriteFile(const std::string& path, const QByteArray& bytes, std::string& er
         return false;
     }
     return true;
-}
-
-QByteArray Svg(VorlanDoc& document, const DrawResources& resources, const Rect& area) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(area.Width(), area.Height()));
-    svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
-    svg.setResolution(96);
-    svg.setTitle(QStringLiteral("Vorlan diagram"));
-    {
-        QPainter painter(&svg);
-        Paint(painter, document, resources, area);
-    }
-    return buffer.data();
-}
-
-QByteArray Png(VorlanDoc& document, const DrawResources& resources, const Rect& area,
-               double scale) {
-    const int w = std::max(1, static_cast<int>(std::lround(area.Width() * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(area.Height() * scale)));
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setWorldTransform(QTransform::fromScale(scale, scale));
-        Paint(painter, document, resources, area);
-    }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data();
 }
 
 QByteArray Pdf(VorlanDoc& document, const DrawResources& resources, const Rect& area, bool fit) {
@@ -120,7 +76,7 @@ QByteArray Pdf(VorlanDoc& document, const DrawResources& resources, const Rect& 
             std::min(page.width() / double(area.Width()), page.height() / double(area.Height()));
     }
     painter.setWorldTransform(QTransform::fromScale(scale, scale));
-    Paint(painter, document, resources, area);
+    PaintForExport(painter, document, resources, area);
     painter.end();
     return buffer.data();
 }
@@ -151,9 +107,9 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     }
     QByteArray bytes;
     if (suffix == "svg") {
-        bytes = Svg(document, resources, area);
+        bytes = ExportSvg(document, resources, area);
     } else if (suffix == "png") {
-        bytes = Png(document, resources, area, options.scale);
+        bytes = ExportPng(document, resources, area, options.scale);
     } else {
         bytes = Pdf(document, resources, area, options.fit);
     }
