@@ -113,6 +113,11 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     } else {
         bytes = Pdf(document, resources, area, options.fit);
     }
+    // Every format has at least a header, so no bytes means the picture could not be made.
+    if (bytes.isEmpty()) {
+        result.error = "could not make the picture for " + outPath;
+        return result;
+    }
     result.ok = WriteFile(outPath, bytes, result.error);
     return result;
 }

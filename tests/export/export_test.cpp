@@ -8,19 +8,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/dump_json.h"
 #include "export/export_diagram.h"
+#include "export/export_formats.h"
+#include "export/png_encoder.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
+#include "platform/draw_resources.h"
+#include "platform/qt_draw_context.h"
+#include "render/view_painting.h"
 
 namespace vorlan {
 namespace {
@@ -129,6 +137,146 @@ TEST(Export, PngIsCroppedToTheExtentsWithAMargin) {
     twice.scale = 2.0;
     ASSERT_TRUE(ExportDiagram(f.doc, big, twice).ok);
     EXPECT_EQ(QImage(QString::fromStdString(big)).width(), image.width() * 2);
+}
+
+// The first row where two pictures differ, or -1 when every pixel agrees.
+int FirstDifferentRow(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size()) {
+        return 0;
+    }
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            if (qRgb(qRed(p[col]), qGreen(p[col]), qBlue(p[col])) !=
+                qRgb(qRed(q[col]), qGreen(q[col]), qBlue(q[col]))) {
+                return row;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST(Export, PngPaintedInBandsMatchesOnePiece) {
+    App();
+    // A tall column of tables with relationships slanting across it: at any scale the edges
+    // between bands of rows cut through frames, text and lines.
+    VorlanDoc doc;
+    DimensionTable* previous = nullptr;
+    FactTable* previousFact = nullptr;
+    for (int k = 0; k < 24; ++k) {
+        auto d = std::make_unique<DimensionTable>();
+        d->name = "Dimension " + std::to_string(k);
+        d->x = 20 + (k % 3) * 7;
+        d->y = 20 + k * 90;
+        d->AddAttributeNamed("Key");
+        d->AddAttributeNamed("Description of row " + std::to_string(k));
+        d->primaryKey = d->FindAttribute("Key");
+        DimensionTable* dim = doc.Add(std::move(d));
+        auto f = std::make_unique<FactTable>();
+        f->name = "Fact " + std::to_string(k);
+        f->x = 330;
+        f->y = 45 + k * 90;
+        f->AddAttributeNamed("Amount");
+        FactTable* fact = doc.Add(std::move(f));
+        previousFact = fact;
+        CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
+        if (previous != nullptr) {
+            CreateRelationship(doc, *previous, *fact, RelationshipKind::OneToMany);
+        }
+        previous = dim;
+    }
+    // A table taller than a band, whose frame every band in its reach cuts.
+    auto tall = std::make_unique<DimensionTable>();
+    tall->name = "Tall";
+    tall->x = 640;
+    tall->y = 40;
+    for (int k = 0; k < 70; ++k) {
+        tall->AddAttributeNamed("Attribute " + std::to_string(k));
+    }
+    tall->primaryKey = tall->FindAttribute("Attribute 0");
+    CreateRelationship(doc, *doc.Add(std::move(tall)), *previousFact, RelationshipKind::ManyToMany);
+    const DrawResources resources = CreateDrawResources();
+    {
+        // Heights as the export's first painting stores them.
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        QtDrawContext dc(painter, resources, &ExportMeasureDevice());
+        DrawAll(dc, doc, false);
+    }
+    const Rect area = ComputeExtents(doc);
+    for (const double scale : {1.0, 1.5, 2.0, 0.7}) {
+        const QImage banded = QImage::fromData(ExportPng(doc, resources, area, scale), "PNG");
+        ASSERT_FALSE(banded.isNull()) << scale;
+        EXPECT_EQ(banded.format(), QImage::Format_Grayscale8) << scale;
+        QImage whole(banded.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.setWorldTransform(QTransform::fromScale(scale, scale));
+            PaintForExport(painter, doc, resources, area);
+        }
+        ASSERT_GT(whole.height(), 1500) << "the picture should span several bands";
+        EXPECT_EQ(FirstDifferentRow(banded, whole), -1) << scale;
+    }
+}
+
+// Samples that defeat compression, so that the data runs over several chunks.
+std::vector<uint8_t> Noise(size_t count, uint32_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+TEST(Export, PngEncoderRowsReadBackUnchanged) {
+    struct Case {
+        PngColour colour;
+        int width;
+        int height;
+    };
+    for (const Case c :
+         {Case{PngColour::Grey, 1, 1}, Case{PngColour::Rgb, 1, 3}, Case{PngColour::Grey, 37, 5},
+          Case{PngColour::Grey, 900, 700}, Case{PngColour::Rgb, 640, 480}}) {
+        const int channels = c.colour == PngColour::Rgb ? 3 : 1;
+        const size_t rowBytes = size_t(c.width) * channels;
+        const std::vector<uint8_t> samples = Noise(rowBytes * c.height, c.width * 31 + c.height);
+        QByteArray png;
+        PngEncoder encoder(png, c.width, c.height, c.colour);
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_TRUE(encoder.AddRow(samples.data() + y * rowBytes));
+        }
+        ASSERT_TRUE(encoder.Finish());
+        const QImage image = QImage::fromData(png, "PNG");
+        ASSERT_EQ(image.size(), QSize(c.width, c.height)) << c.width;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* s = samples.data() + y * rowBytes + x * channels;
+                const QRgb want =
+                    c.colour == PngColour::Rgb ? qRgb(s[0], s[1], s[2]) : qRgb(s[0], s[0], s[0]);
+                wrong += (image.pixel(x, y) & 0xffffff) != (want & 0xffffff);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+    }
+}
+
+TEST(Export, PngEncoderRefusesAWrongNumberOfRows) {
+    const std::vector<uint8_t> row(4, 0);
+    QByteArray shortPng;
+    PngEncoder shortOne(shortPng, 4, 2, PngColour::Grey);
+    ASSERT_TRUE(shortOne.AddRow(row.data()));
+    EXPECT_FALSE(shortOne.Finish());
+    QByteArray longPng;
+    PngEncoder longOne(longPng, 4, 1, PngColour::Grey);
+    ASSERT_TRUE(longOne.AddRow(row.data()));
+    EXPECT_FALSE(longOne.AddRow(row.data()));
+    EXPECT_FALSE(longOne.Finish());
 }
 
 TEST(Export, PdfHasOnePage) {
