@@ -21,8 +21,9 @@ QImage& ExportMeasureDevice() {
 void PaintForExport(QPainter& painter, VorlanDoc& document, const DrawResources& resources,
                     const Rect& area) {
     QtDrawContext dc(painter, resources, &ExportMeasureDevice());
-    PaintCanvas(dc, document, CanvasOverlay{}, Point{-area.left, -area.top}, area.Width(),
-                area.Height(), false);
+    PaintCanvas(dc, document, CanvasOverlay{},
+                Point{WrapAdd(0, -int64_t{area.left}), WrapAdd(0, -int64_t{area.top})},
+                area.Width(), area.Height(), false);
 }
 
 }  // namespace vorlan

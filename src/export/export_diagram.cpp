@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model/vorlan_doc.h"
 #include "platform/draw_resources.h"
@@ -99,6 +100,13 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     document.SelectAll(false);
     StoreHeights(document, resources);
     const Rect area = PictureArea(document);
+    // Items at the far ends of the coordinate range span more than 32 bits; the picture's size
+    // would wrap around.
+    if (int64_t{area.right} - area.left > INT32_MAX ||
+        int64_t{area.bottom} - area.top > INT32_MAX) {
+        result.error = "the diagram spans too much of the canvas to make a picture of it";
+        return result;
+    }
     const double pixels =
         double(area.Width()) * options.scale * double(area.Height()) * options.scale;
     if (suffix == "png" && pixels > 400.0e6) {

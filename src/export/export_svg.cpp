@@ -8,8 +8,9 @@ namespace vorlan {
 
 QByteArray ExportSvg(VorlanDoc& document, const DrawResources& resources, const Rect& area) {
     SvgDrawContext dc(resources, &ExportMeasureDevice(), area.Width(), area.Height());
-    PaintCanvas(dc, document, CanvasOverlay{}, Point{-area.left, -area.top}, area.Width(),
-                area.Height(), false);
+    PaintCanvas(dc, document, CanvasOverlay{},
+                Point{WrapAdd(0, -int64_t{area.left}), WrapAdd(0, -int64_t{area.top})},
+                area.Width(), area.Height(), false);
     return dc.Finish();
 }
 

@@ -38,7 +38,7 @@ void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, 
                  int32_t width, int32_t height, bool printing) {
     dc.SetTextMapping();
     dc.FillRect(0, 0, width, height, dc.BackgroundColor());
-    dc.SetWindowOrigin(-canvasOrigin.x, -canvasOrigin.y);
+    dc.SetWindowOrigin(WrapAdd(0, -int64_t{canvasOrigin.x}), WrapAdd(0, -int64_t{canvasOrigin.y}));
     if (overlay.connecting) {
         // Before the items, so that tables and labels cover the rubber line.
         dc.SelectPen(SharedPen::RedPen);

@@ -305,6 +305,47 @@ TEST(Export, RefusesUnknownFormatsAndUnwritableTargets) {
     EXPECT_NE(r.error.find("/nonexistent-dir/x.svg"), std::string::npos);
 }
 
+// Coordinates come from files unchecked: a label at the very left of the range must still be
+// exported, and one spanning more than 32 bits refused rather than wrapped.
+TEST(Export, HandlesItemsAtTheEndsOfTheCoordinateRange) {
+    App();
+    QTemporaryDir dir;
+    VorlanDoc edge;
+    auto l = std::make_unique<TextLabel>();
+    l->text = "edge";
+    l->x = INT32_MIN;
+    l->y = INT32_MIN;
+    l->width = 100;
+    l->height = 20;
+    edge.Add(std::move(l));
+    // The extents reach from the label to the fixed start box near the origin: too large for a
+    // PNG, but the vector formats take it.
+    for (const char* name : {"edge.svg", "edge.pdf"}) {
+        const ExportResult r =
+            ExportDiagram(edge, dir.filePath(name).toStdString(), ExportOptions{});
+        EXPECT_TRUE(r.ok) << name << ": " << r.error;
+    }
+    VorlanDoc wide;
+    auto a = std::make_unique<TextLabel>();
+    a->x = INT32_MIN;
+    a->y = 0;
+    a->width = 100;
+    a->height = 20;
+    wide.Add(std::move(a));
+    auto b = std::make_unique<TextLabel>();
+    b->x = INT32_MAX - 200;
+    b->y = 0;
+    b->width = 100;
+    b->height = 20;
+    wide.Add(std::move(b));
+    for (const char* name : {"wide.svg", "wide.png", "wide.pdf"}) {
+        const ExportResult r =
+            ExportDiagram(wide, dir.filePath(name).toStdString(), ExportOptions{});
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_FALSE(r.error.empty()) << name;
+    }
+}
+
 TEST(Dump, ListsEveryKindInDocumentOrder) {
     Fixture f;
     const std::string json = DumpDocumentJson(f.doc);
