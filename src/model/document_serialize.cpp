@@ -15,6 +15,7 @@
 // Readers that know only the records stop after item-count records and never see the
 // block; files without such texts carry none. A block that does not fit the records just
 // read, or is damaged in any way, is ignored as a whole: the texts keep their first lines.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -266,6 +267,13 @@ void VorlanDoc::Serialize(Archive& archive) {
     const bool isDiagram = ReadLine(archive) == kDocumentHeader;
     if (isDiagram) {
         const int32_t count = archive.ReadInt32();
+        // Room for the items the rest can hold, never for more: the count may be anything.
+        constexpr int64_t kLeastItemBytes = 4 * 4;
+        const int64_t room = std::min<int64_t>(count, archive.Remaining() / kLeastItemBytes);
+        if (room > 0) {
+            loaded.reserve(size_t(room));
+            ReserveIndex(size_t(room));
+        }
         // Every record reads at least one int32, so a count the file cannot hold ends in
         // the stream's failure after at most a quarter of its bytes.
         for (int32_t i = 0; i < count && !archive.Failed(); ++i) {

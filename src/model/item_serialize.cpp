@@ -1,4 +1,5 @@
 // The document-file records of every item kind.
+#include <algorithm>
 #include <memory>
 
 #include "model/relationship.h"
@@ -86,6 +87,14 @@ void Table::Serialize(Archive& archive) {
     headerHeight = archive.ReadInt32();
     name = ReadLine(archive);
     const int32_t count = archive.ReadInt32();
+    // Room for the usual few attributes in one allocation; never more than a few dozen or
+    // than the rest of the file can hold, whatever the count says. More grow as usual.
+    constexpr int32_t kReserveLimit = 64;
+    if (count > 0 && !archive.Failed()) {
+        attributes.reserve(
+            attributes.size() +
+            size_t(std::min<int64_t>({count, kReserveLimit, archive.Remaining() + 1})));
+    }
     for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
         // A line read at the end yields an empty text without error. One such line may
         // end a file; a count that needs more lines than the rest of the file holds is a

@@ -132,11 +132,6 @@ bool Table::ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId) 
     return ids.counts.count(relId) != 0;
 }
 
-void Table::Count(IdCounts& ids, int32_t relId) {
-    ++ids.counts[relId];
-    ++ids.total;
-}
-
 void Table::Uncount(IdCounts& ids, int32_t relId) {
     auto it = ids.counts.find(relId);
     if (it != ids.counts.end() && --it->second == 0) {
@@ -155,10 +150,26 @@ RelationshipList::iterator FindById(RelationshipList& list, int32_t relId) {
 
 }  // namespace
 
+bool Table::AddIfAbsent(RelationshipList& list, IdCounts& ids, Relationship* rel) {
+    Sync(list, ids);
+    // One lookup both tests and counts: loading links every relationship through here.
+    const auto [it, added] = ids.counts.try_emplace(rel->id, 0);
+    if (!added) {
+        return false;
+    }
+    try {
+        list.push_back(rel);
+    } catch (...) {
+        ids.counts.erase(it);
+        throw;
+    }
+    it->second = 1;
+    ++ids.total;
+    return true;
+}
+
 void Table::AddOutgoing(Relationship* rel) {
-    if (rel != nullptr && !ListHas(outgoing, outgoingIds_, rel->id)) {
-        outgoing.push_back(rel);
-        Count(outgoingIds_, rel->id);
+    if (rel != nullptr && AddIfAbsent(outgoing, outgoingIds_, rel)) {
         MarkModified();
     }
 }
@@ -178,9 +189,7 @@ bool Table::HasOutgoing(int32_t relId) const {
 }
 
 void Table::AddIncoming(Relationship* rel) {
-    if (rel != nullptr && !ListHas(incoming, incomingIds_, rel->id)) {
-        incoming.push_back(rel);
-        Count(incomingIds_, rel->id);
+    if (rel != nullptr && AddIfAbsent(incoming, incomingIds_, rel)) {
         MarkModified();
     }
 }

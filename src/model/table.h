@@ -87,7 +87,8 @@ class Table : public DiagramItem {
     };
     static void Sync(const RelationshipList& list, IdCounts& ids);
     static bool ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId);
-    static void Count(IdCounts& ids, int32_t relId);
+    // Appends the relationship unless the list holds its identity; whether it did.
+    static bool AddIfAbsent(RelationshipList& list, IdCounts& ids, Relationship* rel);
     static void Uncount(IdCounts& ids, int32_t relId);
     static void Recount(const RelationshipList& list, IdCounts& ids);
 

@@ -80,6 +80,10 @@ void VorlanDoc::RebuildIndex() const {
     }
 }
 
+void VorlanDoc::ReserveIndex(size_t more) {
+    byId_.reserve(byId_.size() + more);
+}
+
 void VorlanDoc::IndexRemove(DiagramItem* item) {
     auto it = byId_.find(item->indexedId_);
     if (it == byId_.end()) {

@@ -102,6 +102,8 @@ class VorlanDoc {
     void IndexAdd(DiagramItem* item);
     void IndexRemove(DiagramItem* item);
     void RebuildIndex() const;
+    // Makes room in the index for this many more items, so that a load does not rehash.
+    void ReserveIndex(size_t more);
     // Position keys: strictly increasing from the front of the list to the back.
     int64_t FrontKey() const;
     int64_t BackKey() const;
