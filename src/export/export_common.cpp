@@ -1,10 +1,6 @@
 // What the picture formats of an export share.
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
-#include <algorithm>
-#include <cmath>
 
 #include "export/export_formats.h"
 #include "model/vorlan_doc.h"
