@@ -44,6 +44,10 @@ inline void RaiseNextItemId(int32_t id) {
     }
 }
 
+// Selects the constructors for items whose record is read next: they take an identity and
+// advance the counters like any new item, but leave the texts that the record replaces empty.
+struct FromRecord {};
+
 // The base of everything that stands on the canvas.
 class DiagramItem {
   public:

@@ -290,8 +290,9 @@ void VorlanDoc::Serialize(Archive& archive) {
                 break;
             }
             loaded.push_back(item.get());
-            AddItem(std::move(item));
+            AppendLoaded(std::move(item));
         }
+        IndexItems(loaded);
     }
     if (archive.Failed()) {
         return;  // cut short: the caller discards this document
@@ -300,8 +301,30 @@ void VorlanDoc::Serialize(Archive& archive) {
     if (isDiagram && ReadTexts(archive, texts)) {
         ApplyTexts(texts, loaded);
     }
-    for (DiagramItem* item : GetItems()) {
-        item->ResolveLinks();
+    ResolveAllLinks();
+}
+
+void VorlanDoc::ResolveAllLinks() {
+    const ItemList items = GetItems();
+    // Two stages ahead of the linking: first the index slots of a relationship's table
+    // identities, then, once those are in the cache, the tables they name.
+    constexpr size_t kSlotsAhead = 16;
+    constexpr size_t kTablesAhead = 8;
+    auto relationshipAt = [&](size_t i) -> const Relationship* {
+        return i < items.size() && items[i]->TypeCode() == kRelationshipCode
+                   ? static_cast<const Relationship*>(items[i])
+                   : nullptr;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (const Relationship* ahead = relationshipAt(i + kSlotsAhead)) {
+            byId_.Prefetch(ahead->storedFromId);
+            byId_.Prefetch(ahead->storedToId);
+        }
+        if (const Relationship* ahead = relationshipAt(i + kTablesAhead)) {
+            PrefetchItem(ahead->storedFromId);
+            PrefetchItem(ahead->storedToId);
+        }
+        items[i]->ResolveLinks();
     }
 }
 

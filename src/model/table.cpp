@@ -113,54 +113,76 @@ void Table::PruneRetired() {
     std::erase_if(retired_, [&](const auto& a) { return !RefersTo(a.get()); });
 }
 
-void Table::Recount(const RelationshipList& list, IdCounts& ids) {
-    ids.counts.clear();
-    for (const Relationship* r : list) {
-        ++ids.counts[r->id];
-    }
-    ids.total = list.size();
-}
-
-void Table::Sync(const RelationshipList& list, IdCounts& ids) {
-    if (ids.total != list.size()) {
-        Recount(list, ids);
-    }
-}
-
-bool Table::ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId) {
-    Sync(list, ids);
-    return ids.counts.count(relId) != 0;
-}
-
-void Table::Uncount(IdCounts& ids, int32_t relId) {
-    auto it = ids.counts.find(relId);
-    if (it != ids.counts.end() && --it->second == 0) {
-        ids.counts.erase(it);
-    }
-    --ids.total;
-}
-
 namespace {
 
+// Lists shorter than this are searched directly: nearly every table has only a few
+// relationships, and counting them would cost two allocations per link.
+constexpr size_t kCountedFrom = 16;
+
 // Position of the first entry with the identity, or the end.
-RelationshipList::iterator FindById(RelationshipList& list, int32_t relId) {
+template <typename List>
+auto FindById(List& list, int32_t relId) {
     return std::find_if(list.begin(), list.end(),
                         [&](const Relationship* r) { return r->id == relId; });
 }
 
 }  // namespace
 
+void Table::Recount(const RelationshipList& list, IdCounts& ids) {
+    if (!ids.counts) {
+        ids.counts = std::make_unique<std::unordered_map<int32_t, uint32_t>>();
+    }
+    ids.counts->clear();
+    ids.total = IdCounts::kStale;
+    for (const Relationship* r : list) {
+        ++(*ids.counts)[r->id];
+    }
+    ids.total = list.size();
+}
+
+bool Table::Counted(const RelationshipList& list, IdCounts& ids) {
+    if (list.size() < kCountedFrom) {
+        ids.total = IdCounts::kStale;
+        return false;
+    }
+    if (ids.total != list.size()) {
+        Recount(list, ids);
+    }
+    return true;
+}
+
+bool Table::ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId) {
+    if (!Counted(list, ids)) {
+        return FindById(list, relId) != list.end();
+    }
+    return ids.counts->count(relId) != 0;
+}
+
+void Table::Uncount(IdCounts& ids, int32_t relId) {
+    auto it = ids.counts->find(relId);
+    if (it != ids.counts->end() && --it->second == 0) {
+        ids.counts->erase(it);
+    }
+    --ids.total;
+}
+
 bool Table::AddIfAbsent(RelationshipList& list, IdCounts& ids, Relationship* rel) {
-    Sync(list, ids);
+    if (!Counted(list, ids)) {
+        if (FindById(list, rel->id) != list.end()) {
+            return false;
+        }
+        list.push_back(rel);
+        return true;
+    }
     // One lookup both tests and counts: loading links every relationship through here.
-    const auto [it, added] = ids.counts.try_emplace(rel->id, 0);
+    const auto [it, added] = ids.counts->try_emplace(rel->id, 0);
     if (!added) {
         return false;
     }
     try {
         list.push_back(rel);
     } catch (...) {
-        ids.counts.erase(it);
+        ids.counts->erase(it);
         throw;
     }
     it->second = 1;
@@ -175,11 +197,13 @@ void Table::AddOutgoing(Relationship* rel) {
 }
 
 void Table::RemoveOutgoing(int32_t relId) {
-    Sync(outgoing, outgoingIds_);
+    const bool counted = Counted(outgoing, outgoingIds_);
     auto it = FindById(outgoing, relId);
     if (it != outgoing.end()) {
         outgoing.erase(it);
-        Uncount(outgoingIds_, relId);
+        if (counted) {
+            Uncount(outgoingIds_, relId);
+        }
         MarkModified();
     }
 }
@@ -195,11 +219,13 @@ void Table::AddIncoming(Relationship* rel) {
 }
 
 void Table::RemoveIncoming(int32_t relId) {
-    Sync(incoming, incomingIds_);
+    const bool counted = Counted(incoming, incomingIds_);
     auto it = FindById(incoming, relId);
     if (it != incoming.end()) {
         incoming.erase(it);
-        Uncount(incomingIds_, relId);
+        if (counted) {
+            Uncount(incomingIds_, relId);
+        }
         MarkModified();
     }
 }
@@ -209,21 +235,25 @@ bool Table::HasIncoming(int32_t relId) const {
 }
 
 void Table::DropOutgoing(const Relationship* rel) {
-    Sync(outgoing, outgoingIds_);
+    const bool counted = Counted(outgoing, outgoingIds_);
     auto it = std::find(outgoing.begin(), outgoing.end(), rel);
     if (it != outgoing.end()) {
         outgoing.erase(it);
-        Uncount(outgoingIds_, rel->id);
+        if (counted) {
+            Uncount(outgoingIds_, rel->id);
+        }
         MarkModified();
     }
 }
 
 void Table::DropIncoming(const Relationship* rel) {
-    Sync(incoming, incomingIds_);
+    const bool counted = Counted(incoming, incomingIds_);
     auto it = std::find(incoming.begin(), incoming.end(), rel);
     if (it != incoming.end()) {
         incoming.erase(it);
-        Uncount(incomingIds_, rel->id);
+        if (counted) {
+            Uncount(incomingIds_, rel->id);
+        }
         MarkModified();
     }
 }
@@ -249,11 +279,19 @@ size_t EraseMarked(RelationshipList& list, Taken taken) {
 }  // namespace
 
 void Table::DropMarkedRelationships() {
-    Sync(outgoing, outgoingIds_);
-    Sync(incoming, incomingIds_);
-    const size_t removed =
-        EraseMarked(outgoing, [&](const Relationship* r) { Uncount(outgoingIds_, r->id); }) +
-        EraseMarked(incoming, [&](const Relationship* r) { Uncount(incomingIds_, r->id); });
+    const bool outCounted = Counted(outgoing, outgoingIds_);
+    const bool inCounted = Counted(incoming, incomingIds_);
+    const size_t removed = EraseMarked(outgoing,
+                                       [&](const Relationship* r) {
+                                           if (outCounted) {
+                                               Uncount(outgoingIds_, r->id);
+                                           }
+                                       }) +
+                           EraseMarked(incoming, [&](const Relationship* r) {
+                               if (inCounted) {
+                                   Uncount(incomingIds_, r->id);
+                               }
+                           });
     if (removed != 0) {
         MarkModified();
     }
@@ -269,6 +307,14 @@ void DimensionTable::DrawItem(ItemPainter& painter) {
 
 void DimensionTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
     painter.DrawExport(*this, bounds, linesPass);
+}
+
+DimensionTable::DimensionTable(FromRecord tag) : Table(tag) {
+    RaiseCounter(Counters::DimensionCounter);
+}
+
+FactTable::FactTable(FromRecord tag) : Table(tag) {
+    RaiseCounter(Counters::FactCounter);
 }
 
 FactTable::FactTable() {

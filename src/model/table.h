@@ -27,6 +27,7 @@ using RelationshipList = std::vector<Relationship*>;
 class Table : public DiagramItem {
   public:
     Table();
+    explicit Table(FromRecord) {}
     ~Table() override;
 
     void Serialize(Archive& archive) override;
@@ -78,14 +79,17 @@ class Table : public DiagramItem {
     size_t RetiredCount() const { return retired_.size(); }
 
   private:
-    // Identities of a relationship list, counted, so that the "already there" test does not
-    // walk lists that files can make very long. Rebuilt whenever the list changed size
-    // behind its back.
+    // Identities of a long relationship list, counted, so that the "already there" test does
+    // not walk lists that files can make very long. Short lists are searched directly and
+    // carry no counts. Rebuilt whenever the list changed size behind its back.
     struct IdCounts {
-        std::unordered_map<int32_t, uint32_t> counts;
-        size_t total = 0;
+        std::unique_ptr<std::unordered_map<int32_t, uint32_t>> counts;
+        // The list's size when the counts were last right; kStale when they are not kept.
+        size_t total = kStale;
+        static constexpr size_t kStale = ~size_t(0);
     };
-    static void Sync(const RelationshipList& list, IdCounts& ids);
+    // Whether the list is long enough to be counted; if so, brings its counts up to date.
+    static bool Counted(const RelationshipList& list, IdCounts& ids);
     static bool ListHas(const RelationshipList& list, IdCounts& ids, int32_t relId);
     // Appends the relationship unless the list holds its identity; whether it did.
     static bool AddIfAbsent(RelationshipList& list, IdCounts& ids, Relationship* rel);
@@ -104,6 +108,7 @@ class Table : public DiagramItem {
 class DimensionTable : public Table {
   public:
     DimensionTable();
+    explicit DimensionTable(FromRecord);
 
     void Serialize(Archive& archive) override;
     void DrawItem(ItemPainter& painter) override;
@@ -120,6 +125,7 @@ class DimensionTable : public Table {
 class FactTable : public Table {
   public:
     FactTable();
+    explicit FactTable(FromRecord);
 
     void DrawItem(ItemPainter& painter) override;
     void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;

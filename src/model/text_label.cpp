@@ -6,6 +6,10 @@ TextLabel::TextLabel() {
     text = "Text Label " + std::to_string(RaiseCounter(Counters::LabelCounter));
 }
 
+TextLabel::TextLabel(FromRecord) {
+    RaiseCounter(Counters::LabelCounter);
+}
+
 TextLabel::~TextLabel() = default;
 
 void TextLabel::SelectIfInside(const Rect& rect) {

@@ -28,6 +28,7 @@ inline constexpr int32_t LabelTextMargin = 10;
 class TextLabel : public DiagramItem {
   public:
     TextLabel();
+    explicit TextLabel(FromRecord);
     ~TextLabel() override;
 
     void Serialize(Archive& archive) override;

@@ -27,7 +27,7 @@ VorlanDoc::~VorlanDoc() {
     for (const auto& item : items_) {
         item->owner = nullptr;
     }
-    byId_.clear();
+    byId_.Clear();
     items_.clear();
 }
 
@@ -73,7 +73,7 @@ void VorlanDoc::IndexAdd(DiagramItem* item) {
 }
 
 void VorlanDoc::RebuildIndex() const {
-    byId_.clear();
+    byId_.Clear();
     for (const auto& item : items_) {
         item->indexedId_ = item->id;
         byId_[item->id].Insert(item.get());
@@ -81,17 +81,17 @@ void VorlanDoc::RebuildIndex() const {
 }
 
 void VorlanDoc::ReserveIndex(size_t more) {
-    byId_.reserve(byId_.size() + more);
+    byId_.Reserve(byId_.Size() + more);
 }
 
 void VorlanDoc::IndexRemove(DiagramItem* item) {
-    auto it = byId_.find(item->indexedId_);
-    if (it == byId_.end()) {
+    IdBucket* bucket = byId_.Find(item->indexedId_);
+    if (bucket == nullptr) {
         return;
     }
-    it->second.Erase(item);
-    if (it->second.Empty()) {
-        byId_.erase(it);
+    bucket->Erase(item);
+    if (bucket->Empty()) {
+        byId_.Erase(item->indexedId_);
     }
 }
 
@@ -129,22 +129,32 @@ VorlanDoc::ItemPtr VorlanDoc::Extract(DiagramItem* item) {
     return entry;
 }
 
-void VorlanDoc::InsertFront(ItemPtr item) {
+void VorlanDoc::PlaceFront(ItemPtr item) {
     if (!items_.empty() && items_.front()->listKey_ < -kKeyLimit) {
         RenumberKeys();
     }
     item->listKey_ = FrontKey();
-    IndexAdd(item.get());
     items_.push_front(std::move(item));
 }
 
-void VorlanDoc::InsertBack(ItemPtr item) {
+void VorlanDoc::PlaceBack(ItemPtr item) {
     if (!items_.empty() && items_.back()->listKey_ > kKeyLimit) {
         RenumberKeys();
     }
     item->listKey_ = BackKey();
-    IndexAdd(item.get());
     items_.push_back(std::move(item));
+}
+
+void VorlanDoc::InsertFront(ItemPtr item) {
+    DiagramItem* raw = item.get();
+    PlaceFront(std::move(item));
+    IndexAdd(raw);
+}
+
+void VorlanDoc::InsertBack(ItemPtr item) {
+    DiagramItem* raw = item.get();
+    PlaceBack(std::move(item));
+    IndexAdd(raw);
 }
 
 void VorlanDoc::InsertAt(std::deque<ItemPtr>::iterator pos, ItemPtr item) {
@@ -177,6 +187,38 @@ void VorlanDoc::AddItem(std::unique_ptr<DiagramItem> item) {
         InsertFront(std::move(item));
     } else {
         InsertBack(std::move(item));
+    }
+}
+
+void VorlanDoc::AppendLoaded(ItemPtr item) {
+    SetModifiedFlag(true);
+    item->owner = this;
+    if (item->TypeCode() == kRelationshipCode) {
+        PlaceFront(std::move(item));
+    } else {
+        PlaceBack(std::move(item));
+    }
+}
+
+void VorlanDoc::IndexItems(const std::vector<DiagramItem*>& items) {
+    // Each insertion lands on a slot of its own in a large table; starting the next few
+    // early keeps the memory busy instead of waiting for each in turn.
+    constexpr size_t kAhead = 16;
+    ReserveIndex(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + kAhead < items.size()) {
+            byId_.Prefetch(items[i + kAhead]->id);
+        }
+        IndexAdd(items[i]);
+    }
+}
+
+void VorlanDoc::PrefetchItem(int32_t id) const {
+    const IdBucket* bucket = byId_.Find(id);
+    if (bucket != nullptr && bucket->only != nullptr) {
+        // A table's lists lie beyond its first cache line.
+        PrefetchForRead(bucket->only);
+        PrefetchForRead(reinterpret_cast<const char*>(bucket->only) + 64);
     }
 }
 
@@ -230,16 +272,16 @@ int64_t VorlanDoc::IndexOf(const DiagramItem* item) const {
 }
 
 DiagramItem* VorlanDoc::FindItemById(int32_t id) const {
-    auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const IdBucket* bucket = byId_.Find(id);
+    if (bucket == nullptr) {
         return nullptr;
     }
-    DiagramItem* first = it->second.First();
+    DiagramItem* first = bucket->First();
     if (first->id != id) {
         // An identity was changed while its item was in the list: index afresh.
         RebuildIndex();
-        it = byId_.find(id);
-        return it == byId_.end() ? nullptr : it->second.First();
+        bucket = byId_.Find(id);
+        return bucket == nullptr ? nullptr : bucket->First();
     }
     return first;
 }
@@ -250,14 +292,14 @@ Table* VorlanDoc::FindTableById(int32_t id) const {
 }
 
 Relationship* VorlanDoc::FindRelationship(int32_t fromId, int32_t toId) const {
-    auto it = byId_.find(fromId);
-    if (it == byId_.end()) {
+    const IdBucket* bucket = byId_.Find(fromId);
+    if (bucket == nullptr) {
         return nullptr;
     }
     // Every relationship of this document whose From table carries fromId sits in the
     // outgoing list of one of the items indexed under that identity.
     Relationship* first = nullptr;
-    it->second.ForEach([&](DiagramItem* item) {
+    bucket->ForEach([&](DiagramItem* item) {
         if (!item->IsTable()) {
             return;
         }

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "model/diagram_item.h"
+#include "model/flat_id_map.h"
 
 namespace vorlan {
 
@@ -102,6 +102,15 @@ class VorlanDoc {
     void IndexAdd(DiagramItem* item);
     void IndexRemove(DiagramItem* item);
     void RebuildIndex() const;
+    // Loading: puts a record's item where AddItem would, but leaves the indexing to
+    // IndexItems, which takes all the loaded items in one pass.
+    void AppendLoaded(ItemPtr item);
+    void IndexItems(const std::vector<DiagramItem*>& items);
+    // Starts bringing the first item carrying the identity into the cache.
+    void PrefetchItem(int32_t id) const;
+    // Links every item after a load. The lookups of a relationship's tables miss the cache
+    // nearly always, so they are started well before the relationship is linked.
+    void ResolveAllLinks();
     // Makes room in the index for this many more items, so that a load does not rehash.
     void ReserveIndex(size_t more);
     // Position keys: strictly increasing from the front of the list to the back.
@@ -114,12 +123,15 @@ class VorlanDoc {
     ItemPtr Extract(DiagramItem* item);
     void InsertFront(ItemPtr item);
     void InsertBack(ItemPtr item);
+    // As the two above, without indexing the item.
+    void PlaceFront(ItemPtr item);
+    void PlaceBack(ItemPtr item);
     void InsertAt(std::deque<ItemPtr>::iterator pos, ItemPtr item);
 
     std::deque<ItemPtr> items_;
     // Identity -> the items that carry it, in list order (more than one only after loading
     // odd files), so that finds by identity never walk the list.
-    mutable std::unordered_map<int32_t, IdBucket> byId_;
+    mutable FlatIdMap<IdBucket> byId_;
     bool modified_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "model_test_support.h"
 
 namespace vorlan {
@@ -255,6 +258,62 @@ TEST(TableRelationshipLists, LongFanInStaysConsistent) {
     EXPECT_EQ(hub->incoming.size(), rels.size() - 1);
     rels[10]->SetToTable(hub);
     EXPECT_EQ(hub->incoming.back(), rels[10]);
+}
+
+TEST(TableRelationshipLists, ListsGrowingAndShrinkingPastTheCountedLengthStayRight) {
+    // Short lists are searched directly and long ones counted; random changes that take a
+    // list back and forth between the two, also behind its back, must never confuse the
+    // "already there" test. Every third relationship shares an identity with another.
+    std::vector<std::unique_ptr<Relationship>> pool;
+    for (int i = 0; i < 60; ++i) {
+        pool.push_back(std::make_unique<Relationship>());
+        if (i % 3 == 2) {
+            pool.back()->id = pool[size_t(i - 1)]->id;
+        }
+    }
+    std::mt19937 random(11);
+    FactTable t;
+    for (int step = 0; step < 20000; ++step) {
+        Relationship* r = pool[random() % pool.size()].get();
+        const bool idListed = std::any_of(t.outgoing.begin(), t.outgoing.end(),
+                                          [&](const Relationship* x) { return x->id == r->id; });
+        const RelationshipList before = t.outgoing;
+        switch (random() % 8) {
+            case 0:
+            case 1:
+            case 2: {
+                t.AddOutgoing(r);
+                RelationshipList expected = before;
+                if (!idListed) {
+                    expected.push_back(r);
+                }
+                ASSERT_EQ(t.outgoing, expected);
+                break;
+            }
+            case 3:
+                t.RemoveOutgoing(r->id);
+                ASSERT_EQ(t.outgoing.size(), before.size() - (idListed ? 1 : 0));
+                break;
+            case 4:
+                t.DropOutgoing(r);
+                ASSERT_EQ(t.outgoing.size(),
+                          before.size() - size_t(std::count(before.begin(), before.end(), r)));
+                break;
+            case 5:
+                if (!t.outgoing.empty()) {
+                    t.outgoing.erase(t.outgoing.begin() + int(random() % t.outgoing.size()));
+                }
+                break;
+            case 6:
+                if (random() % 50 == 0) {
+                    t.outgoing.clear();
+                }
+                break;
+            default:
+                ASSERT_EQ(t.HasOutgoing(r->id), idListed) << step;
+        }
+    }
+    t.outgoing.clear();
 }
 
 TEST(TableMove, MovesTheAttachedEndsInBothDirections) {
