@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "model/item_factory.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -126,6 +127,84 @@ void LoadFromBytes(benchmark::State& state) {
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate);
 }
 
+// What building the loaded objects alone costs, without parsing a record or looking up an
+// identity: the same items, attributes, texts and list entries, made from texts laid out
+// one after another as in the file. The floor under any loader of this object model.
+void ConstructOnly(benchmark::State& state) {
+    struct Plan {
+        int32_t code;
+        std::vector<std::string_view> texts;  // table: name, then attributes; label: text
+    };
+    std::string arena;
+    std::vector<std::pair<int32_t, std::vector<std::pair<size_t, size_t>>>> spans;
+    {
+        VorlanDoc source;
+        LoadDocumentFromBytes(Data().bytes, source);
+        for (const DiagramItem* item : source.GetItems()) {
+            std::vector<std::pair<size_t, size_t>> texts;
+            auto keep = [&](const std::string& text) {
+                texts.emplace_back(arena.size(), text.size());
+                arena += text;
+            };
+            if (item->IsTable()) {
+                const auto& table = static_cast<const Table&>(*item);
+                keep(table.name);
+                for (const auto& a : table.attributes) {
+                    keep(a->name);
+                }
+            } else if (item->TypeCode() == kLabelCode) {
+                keep(static_cast<const TextLabel&>(*item).text);
+            }
+            spans.emplace_back(item->TypeCode(), std::move(texts));
+        }
+    }
+    std::vector<Plan> plans;
+    for (const auto& [code, texts] : spans) {
+        Plan plan{code, {}};
+        for (const auto& [at, size] : texts) {
+            plan.texts.push_back(std::string_view(arena).substr(at, size));
+        }
+        plans.push_back(std::move(plan));
+    }
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<DiagramItem>> built;
+        built.reserve(plans.size());
+        std::vector<Relationship*> relationships;
+        std::vector<Table*> tables;
+        for (const Plan& plan : plans) {
+            std::unique_ptr<DiagramItem> item = MakeItemOfType(plan.code);
+            if (IsTableCode(plan.code)) {
+                auto& table = static_cast<Table&>(*item);
+                table.name = plan.texts[0];
+                table.attributes.reserve(plan.texts.size() - 1);
+                for (size_t k = 1; k < plan.texts.size(); ++k) {
+                    table.AddAttribute(std::make_unique<Attribute>(std::string(plan.texts[k])));
+                }
+                tables.push_back(&table);
+            } else if (plan.code == kLabelCode) {
+                static_cast<TextLabel&>(*item).text = plan.texts[0];
+            } else {
+                relationships.push_back(static_cast<Relationship*>(item.get()));
+            }
+            built.push_back(std::move(item));
+        }
+        // Two list entries per relationship, on tables spread over the diagram.
+        for (size_t i = 0; i < relationships.size(); ++i) {
+            tables[(i * 7919) % tables.size()]->outgoing.push_back(relationships[i]);
+            tables[(i * 104729) % tables.size()]->incoming.push_back(relationships[i]);
+        }
+        benchmark::DoNotOptimize(built.data());
+        state.PauseTiming();
+        for (Table* t : tables) {
+            t->outgoing.clear();
+            t->incoming.clear();
+        }
+        built.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().bytes.size()));
+}
+
 void SaveToBytes(benchmark::State& state) {
     const Fixture& data = Data(int(state.range(0)));
     VorlanDoc doc;
@@ -170,6 +249,7 @@ void PlainWriteAndSync(benchmark::State& state) {
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFromBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConstructOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveToBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWriteAndSync)->Unit(benchmark::kMillisecond);

@@ -276,21 +276,29 @@ void VorlanDoc::Serialize(Archive& archive) {
         }
         // Every record reads at least one int32, so a count the file cannot hold ends in
         // the stream's failure after at most a quarter of its bytes.
-        for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
-            const int32_t code = archive.ReadInt32();
-            if (archive.Failed()) {
-                break;
+        try {
+            for (int32_t i = 0; i < count && !archive.Failed(); ++i) {
+                const int32_t code = archive.ReadInt32();
+                if (archive.Failed()) {
+                    break;
+                }
+                std::unique_ptr<DiagramItem> item = MakeItemOfType(code);
+                if (!item) {
+                    continue;  // unknown kinds still count as a record
+                }
+                item->Serialize(archive);
+                if (archive.Failed()) {
+                    break;
+                }
+                DiagramItem* raw = item.get();
+                AppendLoaded(std::move(item));
+                loaded.push_back(raw);  // within the room reserved above: cannot throw
             }
-            std::unique_ptr<DiagramItem> item = MakeItemOfType(code);
-            if (!item) {
-                continue;  // unknown kinds still count as a record
-            }
-            item->Serialize(archive);
-            if (archive.Failed()) {
-                break;
-            }
-            loaded.push_back(item.get());
-            AppendLoaded(std::move(item));
+        } catch (...) {
+            // Out of memory: whatever is in the list is indexed, so that the document stays
+            // consistent until it is thrown away.
+            IndexItems(loaded);
+            throw;
         }
         IndexItems(loaded);
     }
