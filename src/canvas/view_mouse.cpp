@@ -120,6 +120,11 @@ void VorlanView::mousePressEvent(QMouseEvent* event) {
 }
 
 void VorlanView::mouseMoveEvent(QMouseEvent* event) {
+    // Qt keeps sending moves while the button is held outside the window; the view does not
+    // follow the pointer there, so that a dragged table cannot leave the reachable canvas.
+    if (!rect().contains(event->position().toPoint())) {
+        return;
+    }
     const Point p = CanvasPoint(event);
     if (app_.canvasMode == CanvasMode::Connect) {
         ConnectMove(p);
@@ -132,8 +137,9 @@ void VorlanView::mouseMoveEvent(QMouseEvent* event) {
 
 void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     // Qt's implicit grab delivers the release even outside the window, so every gesture ends
-    // here and none is left hanging.
+    // here and none is left hanging; one ended outside joins nothing.
     const Point p = CanvasPoint(event);
+    const bool inside = rect().contains(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
         ContextMenuAt(p, event->globalPosition().toPoint());
         return;
@@ -145,7 +151,7 @@ void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasConnecting = connecting;
     connecting = false;
     if (app_.canvasMode == CanvasMode::Connect) {
-        ConnectRelease(p, wasConnecting);
+        ConnectRelease(p, wasConnecting && inside);
     } else {
         SelectRelease();
     }

@@ -176,11 +176,17 @@ void GestureConnectTest::releaseOutsideWindowEndsConnection() {
     f.doc.SetModifiedFlag(false);
     f.app.canvasMode = CanvasMode::Connect;
 
+    // A second table lies at the canvas point of the release, but beyond the window's edge.
+    DimensionTable* beyond = f.AddDimension("Beyond", 100, 100 + f.view->height());
+    f.Settle();
+    f.doc.SetModifiedFlag(false);
+
     GestureDriver mouse(*f.view);
     mouse.Press(Centre(*dim));
-    mouse.Move(Point{-40, 900});
-    QCOMPARE(f.view->connectEnd, (Point{-40, 900}));
-    mouse.Release(Point{-40, 900});
+    mouse.Move(Point{150, 120});
+    mouse.Move(Centre(*beyond));  // outside the window: not followed
+    QCOMPARE(f.view->connectEnd, (Point{150, 120}));
+    mouse.Release(Centre(*beyond));
 
     QVERIFY(!f.view->connecting);
     QVERIFY(f.doc.GetRelationships().empty());

@@ -33,6 +33,7 @@ class GestureSelectTest : public QObject {
     void pressPicksWithCtrl();
     void scrolledViewPicksUnderPointer();
     void dragMovesSelectionWithRelationshipEnds();
+    void dragPastTheWindowEdgeStopsAtTheLastPointInside();
     void dragRelationshipPart_data();
     void dragRelationshipPart();
     void labelCornerGripResizesThatLabelAlone();
@@ -153,6 +154,20 @@ void GestureSelectTest::dragMovesSelectionWithRelationshipEnds() {
     QCOMPARE(toStill->toPoint, (Point{stillTo.x + 10, stillTo.y + 5}));
     QVERIFY(a->selected && b->selected);
     QVERIFY(f.doc.IsModified());
+}
+
+void GestureSelectTest::dragPastTheWindowEdgeStopsAtTheLastPointInside() {
+    // A table pulled up over the toolbar would otherwise land above the canvas, where no
+    // scrolling can reach it.
+    ViewFixture f;
+    DimensionTable* a = f.AddDimension("A", 100, 40);
+    f.Settle();
+    a->selected = true;
+    GestureDriver mouse(*f.view);
+    const Point start = Centre(*a);
+    mouse.Drag(start, {Point{start.x, start.y - 30}, Point{start.x, -500}});
+    QCOMPARE((Point{a->x, a->y}), (Point{100, 10}));
+    QVERIFY(!f.view->rubberBanding);
 }
 
 void GestureSelectTest::dragRelationshipPart_data() {
