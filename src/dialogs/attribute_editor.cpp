@@ -19,6 +19,13 @@ AttributeEditor::AttributeEditor(QWidget& dialog, Attribute*& current,
     connect(controls_.newButton, &QPushButton::clicked, this, [this] { New(); });
     connect(controls_.deleteButton, &QPushButton::clicked, this, [this] { Delete(); });
     connect(controls_.list, &QListWidget::itemSelectionChanged, this, [this] { Select(); });
+    // A click on the entry already chosen changes no selection, yet the user means to edit
+    // that attribute: the name box takes the focus all the same.
+    connect(controls_.list, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
+        if (entry != nullptr && entry->isSelected()) {
+            Select();
+        }
+    });
     // textEdited, not textChanged: only the user's typing renames, not the dialog's own fills.
     connect(controls_.nameBox, &QLineEdit::textEdited, this,
             [this](const QString& text) { Rename(text); });

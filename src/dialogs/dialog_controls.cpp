@@ -69,6 +69,8 @@ QListWidget* MakeListBox(QWidget* parent, int id) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setUniformItemSizes(true);
+    // Long names are cut at the edge, as on the canvas, rather than shortened with an ellipsis.
+    list->setTextElideMode(Qt::ElideNone);
     return list;
 }
 

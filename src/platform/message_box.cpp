@@ -1,7 +1,11 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/text_codec.h"
 
@@ -20,6 +24,23 @@ QWidget* DefaultParent(QWidget* parent) {
 
 }  // namespace
 
+void KeepMessageLines(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QScreen* screen =
+        box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    const int limit = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 800;
+    // A little beyond the text itself: the label's own margins and rounding.
+    label->setMinimumWidth(std::min(widest + 2 * metrics.averageCharWidth(), limit));
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler) {
     Handler() = std::move(handler);
 }
@@ -32,6 +53,7 @@ bool AskYesNo(const std::string& text, QWidget* parent) {
                     QMessageBox::Yes | QMessageBox::No, DefaultParent(parent));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    KeepMessageLines(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -45,6 +67,7 @@ void ShowMessage(const std::string& text, MessageIcon icon, QWidget* parent) {
                                                                       : QMessageBox::Warning;
     QMessageBox box(qtIcon, QStringLiteral("Vorlan"), FromLocal(text), QMessageBox::Ok,
                     DefaultParent(parent));
+    KeepMessageLines(box);
     box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace vorlan {
@@ -16,6 +17,10 @@ bool AskYesNo(const std::string& text, QWidget* parent = nullptr);
 // A message with an OK button and the application title as caption.
 void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::Warning,
                  QWidget* parent = nullptr);
+
+// Widens the box so that lines the text breaks itself are not wrapped again, as long as they
+// fit in most of the screen's width (the toolkit wraps past half of it).
+void KeepMessageLines(QMessageBox& box);
 
 // Tests answer the boxes instead of a user: the handler gets the text and returns true for
 // Yes (ignored for plain messages). An empty handler restores the real boxes.

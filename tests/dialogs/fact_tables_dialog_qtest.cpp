@@ -293,6 +293,12 @@ void FactTablesDialogTest::attributesAreMadeRenamedAndDeleted() {
     ClickRow(c.attributeList, 1);
     QCOMPARE(dialog.currentAttribute, sales->attributes[0].get());
     QCOMPARE(c.attributeName->selectedText(), QString("Units"));
+    // So does a second click on the same entry, once the focus has gone elsewhere.
+    c.attributeList->setFocus();
+    c.attributeName->deselect();
+    ClickRow(c.attributeList, 1);
+    QCOMPARE(dialog.focusWidget(), c.attributeName);
+    QCOMPARE(c.attributeName->selectedText(), QString("Units"));
     QTest::mouseClick(c.deleteAttribute, Qt::LeftButton);
     QCOMPARE(boxes.questions.back(),
              std::string("Are you sure you want to delete the selected Attribute?"));
