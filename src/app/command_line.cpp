@@ -47,26 +47,26 @@ ShellCommand ParseCommandLine(const QStringList& arguments) {
             return Invalid(QStringLiteral("Unknown option %1.").arg(arg));
         }
     }
-    if (files.size() > 1) {
-        return Invalid(QStringLiteral("Only one file may be named."));
-    }
     if (command.kind != ShellCommand::Kind::Nothing) {
-        if (files.isEmpty()) {
-            return Invalid(QStringLiteral("Printing needs the file to print."));
+        if (files.size() != 1) {
+            return Invalid(files.isEmpty() ? QStringLiteral("Printing needs the file to print.")
+                                           : QStringLiteral("Only one file can be printed."));
         }
         command.file = files.first();
         return command;
     }
+    // Several files, as a terminal or a file manager may pass them, each open in a window.
     if (!files.isEmpty()) {
         command.kind = ShellCommand::Kind::Open;
         command.file = files.first();
+        command.files = files;
     }
     return command;
 }
 
 QString CommandLineUsage() {
     return QStringLiteral(
-        "Usage: vorlan [FILE.pmo]\n"
+        "Usage: vorlan [FILE.pmo...]\n"
         "       vorlan --print FILE.pmo\n"
         "       vorlan --print-to PRINTER FILE.pmo\n"
         "       vorlan --print-to-pdf OUT.pdf FILE.pmo\n");

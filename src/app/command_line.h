@@ -9,13 +9,14 @@ namespace vorlan {
 struct ShellCommand {
     enum class Kind { Nothing, Open, Print, PrintTo, PrintToPdf, Invalid };
     Kind kind = Kind::Nothing;
-    QString file;
-    QString printer;  // PrintTo
-    QString output;   // PrintToPdf
-    QString error;    // Invalid: what was wrong
+    QString file;       // the first file named
+    QStringList files;  // Open: every file named, in order
+    QString printer;    // PrintTo
+    QString output;     // PrintToPdf
+    QString error;      // Invalid: what was wrong
 };
 
-// arguments[0] is the program. Accepted: FILE, --print FILE, --print-to PRINTER FILE,
+// arguments[0] is the program. Accepted: FILE..., --print FILE, --print-to PRINTER FILE,
 // --print-to-pdf OUT.pdf FILE; "--" ends the options.
 ShellCommand ParseCommandLine(const QStringList& arguments);
 

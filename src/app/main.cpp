@@ -1,9 +1,36 @@
 #include <QApplication>
+#include <cstring>
 
 #include "app/vorlan_app.h"
 #ifdef VORLAN_HAS_EXPORT
 #include "export/command_line.h"
 #endif
+
+namespace {
+
+// Printing from the command line opens no window, so it needs no display either: without one
+// it runs offscreen instead of failing to start.
+void PrintWithoutDisplay(int argc, char** argv) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return;
+    }
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "--print-to") == 0 ||
+            std::strcmp(argv[i], "--print-to-pdf") == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef VORLAN_HAS_EXPORT
@@ -12,6 +39,7 @@ int main(int argc, char** argv) {
         return vorlan::RunHeadlessCommand(argc, argv);
     }
 #endif
+    PrintWithoutDisplay(argc, argv);
     QApplication qtApp(argc, argv);
     vorlan::VorlanApp app;
     if (!app.InitInstance(QCoreApplication::arguments())) {

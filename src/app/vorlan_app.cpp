@@ -43,11 +43,17 @@ const QString FileFilter = QStringLiteral("Pellumo Files (*.pmo)");
 const QString DefaultExtension = QStringLiteral("pmo");
 const QString RecentFileSection = QStringLiteral("Recent File List");
 
-// Printing from the command line may run without anyone watching a window: the reason also
-// goes to the terminal.
-void ReportPrintFailure(const std::string& text) {
+// Printing from the command line may run without anyone watching a window: the reason always
+// goes to the terminal. A message box follows only for the printer verbs a desktop hands on,
+// and only with a real display: printing into a PDF file is for scripts, and an offscreen box
+// would wait for an answer that never comes.
+void ReportPrintFailure(const std::string& text, ShellCommand::Kind kind) {
     std::fprintf(stderr, "vorlan: %s\n", text.c_str());
-    ShowMessage(text);
+    const QString platform = QGuiApplication::platformName();
+    if (kind != ShellCommand::Kind::PrintToPdf && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal")) {
+        ShowMessage(text);
+    }
 }
 
 std::string FileSystemPath(const QString& path) {
@@ -108,14 +114,24 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
         case ShellCommand::Kind::PrintToPdf:
             exitCode_ = PrintFromCommandLine(command) ? 0 : 1;
             return false;
-        case ShellCommand::Kind::Open:
-            if (OpenDocumentFile(command.file) == nullptr) {
-                std::fprintf(stderr, "vorlan: %s could not be opened.\n",
-                             qPrintable(QDir::toNativeSeparators(command.file)));
+        case ShellCommand::Kind::Open: {
+            // The start fails only when nothing could be opened: the files that did open
+            // are not taken from the user because another one is damaged.
+            bool anyOpened = false;
+            for (const QString& file : command.files) {
+                if (OpenDocumentFile(file) != nullptr) {
+                    anyOpened = true;
+                } else {
+                    std::fprintf(stderr, "vorlan: %s could not be opened.\n",
+                                 qPrintable(QDir::toNativeSeparators(file)));
+                }
+            }
+            if (!anyOpened) {
                 exitCode_ = 1;
                 return false;
             }
             break;
+        }
         case ShellCommand::Kind::Nothing:
             break;
     }
@@ -144,7 +160,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     VorlanDoc document;
     const LoadResult loaded = LoadDocumentFile(FileSystemPath(command.file), document);
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
-        ReportPrintFailure(loaded.message);
+        ReportPrintFailure(loaded.message, command.kind);
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -157,17 +173,24 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
                                       ? QPrinterInfo::printerInfo(command.printer)
                                       : QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
-            ReportPrintFailure(ToLocal(
-                command.kind == ShellCommand::Kind::PrintTo
-                    ? QStringLiteral("The printer %1 is not available.").arg(command.printer)
-                    : QStringLiteral("No printer is available.")));
+            ReportPrintFailure(
+                ToLocal(
+                    command.kind == ShellCommand::Kind::PrintTo
+                        ? QStringLiteral("The printer %1 is not available.").arg(command.printer)
+                        : QStringLiteral("No printer is available.")),
+                command.kind);
             return false;
         }
         printer.setPrinterName(info.printerName());
     }
-    if (!PrintDocumentTo(document, state_, printer)) {
-        ReportPrintFailure(ToLocal(QStringLiteral("%1 could not be printed.")
-                                       .arg(QDir::toNativeSeparators(command.file))));
+    const PrintOutcome outcome = PrintDocumentTo(document, state_, printer);
+    // A page refused without an error is an empty diagram without fit-to-page: nothing is
+    // printed, and that is no failure.
+    if (!outcome.printed && !outcome.error.empty()) {
+        ReportPrintFailure(
+            ToLocal(QStringLiteral("%1 could not be printed: %2")
+                        .arg(QDir::toNativeSeparators(command.file), FromLocal(outcome.error))),
+            command.kind);
         return false;
     }
     return true;

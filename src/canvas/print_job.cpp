@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "canvas/app_state.h"
@@ -134,6 +135,29 @@ PageStart PrintJob::PageOrigin(int32_t page) const {
     return start;
 }
 
+bool PrintJob::MappingFits(int32_t page, const PrintableArea& area) const {
+    double scaleX = 0;
+    double scaleY = 0;
+    Point origin;
+    if (app_.fitPage) {
+        scaleX = double(area.widthPx) / SpanOf(extents.left, extents.right);
+        scaleY = double(area.heightPx) / SpanOf(extents.top, extents.bottom);
+        origin = Point{extents.left, extents.top};
+    } else {
+        scaleX = double(area.widthPx) / std::max(1, UnitsAcross(area.widthMM));
+        scaleY = double(area.heightPx) / std::max(1, UnitsAcross(area.heightMM));
+        origin = PageOrigin(page).origin;
+    }
+    // device = (logical - origin) * scale: the translation and both ends of the diagram.
+    constexpr double kLimit = double(int64_t{1} << 30);
+    auto fits = [&](int32_t at, double scale, int32_t low, int32_t high) {
+        return std::abs(at * scale) < kLimit && std::abs((double(low) - at) * scale) < kLimit &&
+               std::abs((double(high) - at) * scale) < kLimit;
+    };
+    return fits(origin.x, scaleX, extents.left, extents.right) &&
+           fits(origin.y, scaleY, extents.top, extents.bottom);
+}
+
 void PrintJob::MeasureItems() {
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
@@ -166,6 +190,10 @@ PrintOutcome PrintPage(PrintJob& job, QPrinter& printer) {
         outcome.error = "The printer reports no printable area, so nothing was printed.";
         return outcome;
     }
+    if (!job.MappingFits(page, area)) {
+        outcome.error = "The diagram reaches too far across the canvas to be printed.";
+        return outcome;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         outcome.error = "The printer could not be started, so nothing was printed.";
@@ -183,12 +211,12 @@ PrintOutcome PrintPage(PrintJob& job, QPrinter& printer) {
     return outcome;
 }
 
-bool PrintDocumentTo(VorlanDoc& document, AppState& app, QPrinter& printer) {
+PrintOutcome PrintDocumentTo(VorlanDoc& document, AppState& app, QPrinter& printer) {
     PrintJob job(document, app);
     job.Begin();
     const PrintOutcome outcome = PrintPage(job, printer);
     job.End();
-    return outcome.printed;
+    return outcome;
 }
 
 }  // namespace vorlan

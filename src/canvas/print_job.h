@@ -64,6 +64,9 @@ class PrintJob {
     void MeasureItems();
     void ComputeExtents();
     PageStart PageOrigin(int32_t page) const;
+    // Whether every device coordinate of the page's mapping stays far inside what the print
+    // system's PDF writer can express; items at the ends of the canvas from odd files do not.
+    bool MappingFits(int32_t page, const PrintableArea& area) const;
     void DrawAll(DrawContext& dc);
 
     // The application's drawing resources, or a set of the job's own when there are none.
@@ -92,8 +95,8 @@ struct PrintOutcome {
 // refused, so an empty diagram without fit-to-page leaves no blank sheet behind.
 PrintOutcome PrintPage(PrintJob& job, QPrinter& printer);
 
-// Prints the document on one page as the view's printing does, without a dialog.
-// False when nothing was printed (for instance an empty document without fit to page).
-bool PrintDocumentTo(VorlanDoc& document, AppState& app, QPrinter& printer);
+// Prints the document on one page as the view's printing does, without a dialog. Nothing is
+// printed, without an error, for an empty document without fit to page.
+PrintOutcome PrintDocumentTo(VorlanDoc& document, AppState& app, QPrinter& printer);
 
 }  // namespace vorlan

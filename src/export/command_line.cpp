@@ -18,7 +18,10 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  vorlan [FILE.pmo]                      open the editor, with a diagram if named\n"
+    "  vorlan [FILE.pmo...]                   open the editor, with the diagrams named\n"
+    "  vorlan --print FILE.pmo                print the diagram on the default printer\n"
+    "  vorlan --print-to PRINTER FILE.pmo     print it on the named printer\n"
+    "  vorlan --print-to-pdf OUT.pdf FILE.pmo print it into a PDF file as the editor would\n"
     "  vorlan --export OUT IN.pmo [--scale F] [--fit]\n"
     "                                         write a picture of the diagram; the format\n"
     "                                         follows OUT: .svg, .png (F pixels per unit),\n"

@@ -394,13 +394,14 @@ class AppLifecycleTest : public QObject {
         QVERIFY(app->MainFrameWindow()->Children().empty());
     }
 
-    void printFailuresAreReported() {
+    void printFailuresEndTheProgramWithoutWaitingForAnAnswer() {
+        // Printing into a file is for scripts, and offscreen nobody could answer a box: the
+        // reason goes to standard error only (checked through the executable elsewhere).
         {
             auto app = MakeApp();
             QVERIFY(!app->InitInstance(
                 Args({QStringLiteral("--print-to-pdf"), Path("o.pdf"), Path("none.pmo")}), Quiet));
             QCOMPARE(app->ExitCode(), 1);
-            QCOMPARE(messages_->texts.size(), size_t(1));
             QVERIFY(!QFile::exists(Path("o.pdf")));
         }
         const QString file = WriteDiagram(Path("p.pmo"));
@@ -409,8 +410,21 @@ class AppLifecycleTest : public QObject {
             Args({QStringLiteral("--print-to"), QStringLiteral("No Such Printer 42"), file}),
             Quiet));
         QCOMPARE(app->ExitCode(), 1);
-        QCOMPARE(messages_->texts.size(), size_t(2));
-        QVERIFY(QString::fromStdString(messages_->texts[1]).contains("No Such Printer 42"));
+        QVERIFY(messages_->texts.empty());
+    }
+
+    void openingSeveralFilesKeepsThoseThatOpen() {
+        const QString one = WriteDiagram(Path("one.pmo"));
+        const QString two = WriteDiagram(Path("two.pmo"));
+        {
+            auto app = MakeApp();
+            QVERIFY(app->InitInstance(Args({one, Path("missing.pmo"), two}), Quiet));
+            QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(2));
+            QCOMPARE(messages_->texts.size(), size_t(1));  // the missing one is reported
+        }
+        auto app = MakeApp();
+        QVERIFY(!app->InitInstance(Args({Path("missing.pmo"), Path("gone.pmo")}), Quiet));
+        QCOMPARE(app->ExitCode(), 1);
     }
 };
 

@@ -73,8 +73,11 @@ class AppServicesTest : public QObject {
                                       << "";
         QTest::newRow("unknown") << QStringList{"--frobnicate"} << K::Invalid << ""
                                  << "";
-        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Invalid << ""
+        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Open << "a.pmo"
                                    << "";
+        QTest::newRow("print two files")
+            << QStringList{"--print", "a.pmo", "b.pmo"} << K::Invalid << ""
+            << "";
         QTest::newRow("two prints")
             << QStringList{"--print", "--print", "a.pmo"} << K::Invalid << ""
             << "";

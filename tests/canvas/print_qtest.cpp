@@ -211,7 +211,9 @@ void PrintTest::emptyDocument() {
     {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdf(printer, plain);
-        QVERIFY(!PrintDocumentTo(h.doc, h.app, printer));
+        const PrintOutcome outcome = PrintDocumentTo(h.doc, h.app, printer);
+        QVERIFY(!outcome.printed);
+        QVERIFY(outcome.error.empty());  // nothing to print is no failure
     }
     // Refused before the printer was started: not even a blank sheet.
     QVERIFY(!QFile::exists(plain));
@@ -222,7 +224,7 @@ void PrintTest::emptyDocument() {
     {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdf(printer, fitted);
-        QVERIFY(PrintDocumentTo(h.doc, h.app, printer));
+        QVERIFY(PrintDocumentTo(h.doc, h.app, printer).printed);
     }
     QCOMPARE(PdfPageCount(fitted), 1);
     const QImage page = RenderPdfPage(fitted, 50);
@@ -241,7 +243,7 @@ void PrintTest::pdfAtHundredUnitsPerInch() {
         SetUpPdf(printer, path);
         QCOMPARE(printer.widthMM(), 190);
         pageWidthUnits = int32_t(printer.widthMM() * InchesPerMillimetre * 100);
-        QVERIFY(PrintDocumentTo(h.doc, h.app, printer));
+        QVERIFY(PrintDocumentTo(h.doc, h.app, printer).printed);
     }
     QVERIFY(table->selected);
     QCOMPARE(PdfPageCount(path), 1);
@@ -280,7 +282,7 @@ void PrintTest::pdfFittedStretchesBothWays() {
     {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdf(printer, path);
-        QVERIFY(PrintDocumentTo(h.doc, h.app, printer));
+        QVERIFY(PrintDocumentTo(h.doc, h.app, printer).printed);
     }
     const QImage page = RenderPdfPage(path, Dpi);
     QVERIFY(!page.isNull());
@@ -315,7 +317,7 @@ void PrintTest::unwritableOutputIsReported() {
         QVERIFY(!outcome.error.empty());
         QPrinter again(QPrinter::HighResolution);
         SetUpPdf(again, path);
-        QVERIFY(!PrintDocumentTo(h.doc, h.app, again));
+        QVERIFY(!PrintDocumentTo(h.doc, h.app, again).printed);
     }
     // Through the command the user is told, and the selection comes back.
     BoxAnswers answers(true);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "export/dump_json.h"
 #include "export/export_diagram.h"
 #include "export/export_formats.h"
@@ -78,8 +80,10 @@ struct Fixture {
     }
 };
 
-std::string RunVorlan(const std::string& args, int& status) {
-    const std::string command = std::string(VORLAN_BINARY_DIR) + "/vorlan " + args + " 2>&1";
+// `environment` goes in front of the command, for instance "env -u DISPLAY".
+std::string RunVorlan(const std::string& args, int& status, const std::string& environment = "") {
+    const std::string command =
+        environment + " " + std::string(VORLAN_BINARY_DIR) + "/vorlan " + args + " 2>&1";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -415,8 +419,64 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     RunVorlan("--export " + svg + " " + good, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(svg)));
-    EXPECT_NE(RunVorlan("--help", status).find("--export"), std::string::npos);
+    const std::string help = RunVorlan("--help", status);
     EXPECT_EQ(status, 0);
+    for (const char* command :
+         {"--export", "--dump", "--print ", "--print-to ", "--print-to-pdf"}) {
+        EXPECT_NE(help.find(command), std::string::npos) << command;
+    }
+}
+
+TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
+    QTemporaryDir dir;
+    // No display, no chosen platform, and settings of its own (fit to page off); a message
+    // box would hold the program until the time limit ends it with 124.
+    const std::string environment =
+        "HOME=" + dir.path().toStdString() +
+        " XDG_CONFIG_HOME=" + dir.filePath("config").toStdString() +
+        " timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+    Fixture f;
+    const std::string good = dir.filePath("good.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(f.doc, good).ok);
+    VorlanDoc empty;
+    const std::string nothing = dir.filePath("empty.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(empty, nothing).ok);
+    VorlanDoc far;
+    for (const int32_t at : {INT32_MIN, INT32_MAX - 200}) {
+        far.Add(std::make_unique<TextLabel>())->x = at;
+    }
+    const std::string farOut = dir.filePath("far.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(far, farOut).ok);
+    const std::string cut = dir.filePath("cut.pmo").toStdString();
+    {
+        QFile file(QString::fromStdString(cut));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Vorlan Document v1.00\n\x03\x00\x00\x00\x06\x00", 28);
+    }
+
+    struct Case {
+        std::string input;
+        int exitCode;
+        bool pdfWritten;
+        std::string expected;  // on standard error
+    };
+    const Case cases[] = {
+        {good, 0, true, ""},
+        {nothing, 0, false, ""},  // an empty diagram without fit to page prints nothing
+        {farOut, 1, false, "too far"},
+        {cut, 1, false, "cut.pmo"},
+    };
+    for (const Case& c : cases) {
+        const QString pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        int status = 0;
+        const std::string out =
+            RunVorlan("--print-to-pdf " + pdf.toStdString() + " " + c.input, status, environment);
+        ASSERT_TRUE(WIFEXITED(status)) << c.input << " -> " << out;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.input << " -> " << out;
+        EXPECT_EQ(QFile::exists(pdf), c.pdfWritten) << c.input;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.input << " -> " << out;
+    }
 }
 
 }  // namespace
