@@ -1,6 +1,7 @@
 #include "export/command_line.h"
 
 #include <QGuiApplication>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +58,19 @@ bool Load(const std::string& path, VorlanDoc& document, std::string& error) {
     }
 }
 
+// The output's extension in lower case, without the dot.
+std::string OutputFormat(const std::string& path) {
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.') {
+        return std::string();
+    }
+    std::string format = path.substr(dot + 1);
+    for (char& c : format) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return format;
+}
+
 bool ParseScale(const std::string& text, double& scale) {
     char* end = nullptr;
     scale = std::strtod(text.c_str(), &end);
@@ -83,6 +97,7 @@ int Dump(const std::vector<std::string>& args) {
 int Export(int argc, char** argv, const std::vector<std::string>& args) {
     ExportOptions options;
     std::vector<std::string> files;
+    bool scaled = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--fit") {
             options.fit = true;
@@ -90,6 +105,7 @@ int Export(int argc, char** argv, const std::vector<std::string>& args) {
             if (i + 1 >= args.size() || !ParseScale(args[i + 1], options.scale)) {
                 return Fail("--scale needs a number");
             }
+            scaled = true;
             ++i;
         } else {
             files.push_back(args[i]);
@@ -97,6 +113,14 @@ int Export(int argc, char** argv, const std::vector<std::string>& args) {
     }
     if (files.size() != 2) {
         return Fail("--export needs an output file and an input file (see --help)");
+    }
+    // An option the format would silently ignore is a mistake worth telling.
+    const std::string format = OutputFormat(files[0]);
+    if (options.fit && format != "pdf") {
+        return Fail("--fit applies to PDF output only");
+    }
+    if (scaled && format != "png") {
+        return Fail("--scale applies to PNG output only");
     }
     // No display is needed: pick the offscreen platform unless the caller chose one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

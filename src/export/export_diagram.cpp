@@ -106,6 +106,13 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
         result.error = "the diagram spans too much of the canvas to make a picture of it";
         return result;
     }
+    // Past 200 inches a side a PDF page is beyond what readers are required to show.
+    constexpr int32_t kLargestPdfPage = 200 * 100;
+    if (suffix == "pdf" && !options.fit &&
+        (area.Width() > kLargestPdfPage || area.Height() > kLargestPdfPage)) {
+        result.error = "the diagram is too large for one PDF page at 100 units per inch; use --fit";
+        return result;
+    }
     const double pixels =
         double(area.Width()) * options.scale * double(area.Height()) * options.scale;
     if (suffix == "png" && pixels > 400.0e6) {

@@ -323,12 +323,15 @@ TEST(Export, HandlesItemsAtTheEndsOfTheCoordinateRange) {
     l->height = 20;
     edge.Add(std::move(l));
     // The extents reach from the label to the fixed start box near the origin: too large for a
-    // PNG, but the vector formats take it.
-    for (const char* name : {"edge.svg", "edge.pdf"}) {
-        const ExportResult r =
-            ExportDiagram(edge, dir.filePath(name).toStdString(), ExportOptions{});
+    // PNG and for a PDF page at 100 units per inch, but SVG and a fitted PDF take it.
+    ExportOptions fitted;
+    fitted.fit = true;
+    for (const auto& [name, options] :
+         {std::pair{"edge.svg", ExportOptions{}}, std::pair{"edge.pdf", fitted}}) {
+        const ExportResult r = ExportDiagram(edge, dir.filePath(name).toStdString(), options);
         EXPECT_TRUE(r.ok) << name << ": " << r.error;
     }
+    EXPECT_FALSE(ExportDiagram(edge, dir.filePath("edge.pdf").toStdString(), ExportOptions{}).ok);
     VorlanDoc wide;
     auto a = std::make_unique<TextLabel>();
     a->x = INT32_MIN;
@@ -391,6 +394,12 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     Fixture f;
     const std::string good = dir.filePath("good.pmo").toStdString();
     ASSERT_TRUE(SaveDocumentFile(f.doc, good).ok);
+    VorlanDoc wide;  // 300 inches across
+    wide.Add(std::make_unique<TextLabel>())->x = 0;
+    wide.Add(std::make_unique<TextLabel>())->x = 30000;
+    const std::string wideIn = dir.filePath("wide.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(wide, wideIn).ok);
+    const std::string out = dir.path().toStdString();
 
     struct Case {
         std::string args;
@@ -403,6 +412,9 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
         {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format"},
         {"--export /nonexistent-dir/x.svg " + good, "cannot write"},
         {"--export x.svg", "--export needs"},
+        {"--export " + out + "/x.png " + good + " --fit", "--fit applies to PDF"},
+        {"--export " + out + "/x.svg --scale 2 " + good, "--scale applies to PNG"},
+        {"--export " + out + "/x.pdf " + wideIn, "too large for one PDF page"},
     };
     for (const Case& c : cases) {
         int status = 0;
