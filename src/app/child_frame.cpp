@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
+#include <QWindowStateChangeEvent>
 
 #include "canvas/vorlan_view.h"
 #include "model/vorlan_doc.h"
@@ -38,6 +39,14 @@ void ChildFrame::SetTitle(const QString& title) {
     setWindowTitle(title + QStringLiteral("[*]"));
 }
 
+QSize ChildFrame::sizeHint() const {
+    const QMdiArea* area = mdiArea();
+    if (area == nullptr) {
+        return QMdiSubWindow::sizeHint();
+    }
+    return (area->viewport()->size() * 2 / 3).expandedTo(minimumSizeHint());
+}
+
 void ChildFrame::ActivateFrame() {
     showMaximized();
     if (mdiArea() != nullptr) {
@@ -57,6 +66,30 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) {
         closed_ = true;
         emit frameClosed(this);
+    }
+}
+
+void ChildFrame::showEvent(QShowEvent* event) {
+    QMdiSubWindow::showEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        hadNormalSize_ = true;
+    }
+}
+
+void ChildFrame::changeEvent(QEvent* event) {
+    const bool hadNormalSize = hadNormalSize_;
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || hadNormalSize) {
+        return;
+    }
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+    // A window maximised before the main window was first shown never got a normal size from
+    // the area; restored, it would be a bare title bar.
+    if (!change->isOverride() && (change->oldState() & sized) && !(windowState() & sized) &&
+        isVisible()) {
+        resize(sizeHint());
+        hadNormalSize_ = true;
     }
 }
 

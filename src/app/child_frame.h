@@ -10,7 +10,8 @@ class VorlanDoc;
 class VorlanView;
 struct AppState;
 
-// The window of one document: owns the document and shows it in one view, always maximised.
+// The window of one document: owns the document and shows it in one view, maximised when
+// activated.
 class ChildFrame : public QMdiSubWindow {
     Q_OBJECT
   public:
@@ -29,8 +30,12 @@ class ChildFrame : public QMdiSubWindow {
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title);
 
-    // Shows the frame maximised whatever was asked: document windows are never shown otherwise.
+    // Shows the frame maximised whatever was asked: a document opened or picked from the list
+    // of windows always comes up maximised; only Tile, Cascade and Restore show it otherwise.
     void ActivateFrame();
+
+    // The view has no natural size: a window the area places or restores gets most of the area.
+    QSize sizeHint() const override;
 
     // Asked before the window closes; false keeps it open.
     std::function<bool(ChildFrame&)> queryClose;
@@ -43,6 +48,8 @@ class ChildFrame : public QMdiSubWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     std::unique_ptr<VorlanDoc> document_;
@@ -51,6 +58,8 @@ class ChildFrame : public QMdiSubWindow {
     QString title_;
     bool nameOnSave_ = false;
     bool closed_ = false;
+    // Whether the window has been seen in its normal state, and so has a size of its own.
+    bool hadNormalSize_ = false;
 };
 
 }  // namespace vorlan

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -59,7 +61,7 @@ QAction* FindCommand(QMenu* popup, int id) {
 
 MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_(app) {
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Pellumo"));
+    setWindowTitle(frameTitle_);
     setWindowIcon(QIcon(QStringLiteral(":/vorlan/icons/vorlan.svg")));
     setAcceptDrops(true);
 
@@ -71,7 +73,8 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
         UpdateTitle();
     });
 
-    // The document's title is merged into the frame's while it is maximised.
+    // Qt merges a maximised document's title into the frame's in its own way, also while a
+    // window changes state: whatever it sets is brought back to the form given by UpdateTitle.
     connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
 
     BuildMenus();
@@ -300,17 +303,26 @@ void MainFrame::AddChild(ChildFrame* child) {
     connect(child, &ChildFrame::frameClosed, this, refresh);
     connect(child, &QObject::destroyed, this, refresh);
     connect(child, &ChildFrame::modifiedChanged, this, [this] { UpdateTitle(); });
+    // Renamed by Save As, restored, maximised or minimised: the frame's title follows.
+    connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
+    connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateTitle(); });
     child->ActivateFrame();
     refresh();
 }
 
 void MainFrame::UpdateTitle() {
-    // The frame's title carries the placeholder only while a maximised document's title is
-    // merged into it.
+    // The active document's title follows the frame's own, in brackets while it is maximised;
+    // its "[*]" becomes the frame's placeholder for the modified mark.
     ChildFrame* child = ActiveChild();
-    if (windowTitle().contains(QLatin1String("[*]"))) {
-        setWindowModified(child != nullptr && child->isWindowModified());
+    QString title = frameTitle_;
+    if (child != nullptr) {
+        const QString format =
+            child->isMaximized() ? QStringLiteral("%1 - [%2]") : QStringLiteral("%1 - %2");
+        title = format.arg(frameTitle_, child->windowTitle());
     }
+    setWindowTitle(title);
+    setWindowModified(child != nullptr && child->isWindowModified() &&
+                      title.contains(QLatin1String("[*]")));
 }
 
 void MainFrame::UpdateModeButtons() {
@@ -410,7 +422,7 @@ bool MainFrame::OnCommand(int id) {
                 handled = true;
                 break;
             case cmd::WindowCascade:
-                mdiArea_->cascadeSubWindows();
+                CascadeWindows();
                 handled = true;
                 break;
             case cmd::WindowTile:
@@ -485,6 +497,54 @@ void MainFrame::FillWindowList(QMenu* popup) {
         action->setStatusTip(QStringLiteral("Activate this window"));
         connect(action, &QAction::triggered, child, [child] { child->ActivateFrame(); });
         windowListActions_ << action;
+    }
+}
+
+void MainFrame::CascadeWindows() {
+    // Qt's own cascade sizes each window from its hint and offsets it little sideways; the
+    // classic one is done here instead. Minimised windows stay where they are.
+    ChildFrame* active = ActiveChild();
+    std::vector<ChildFrame*> windows;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
+        auto* child = qobject_cast<ChildFrame*>(window);
+        if (child != nullptr && child != active && !child->IsClosed() && child->isVisible() &&
+            !child->isMinimized()) {
+            windows.push_back(child);
+        }
+    }
+    // The active window comes last: in front, and with every title bar behind it in sight.
+    if (active != nullptr && active->isVisible() && !active->isMinimized()) {
+        windows.push_back(active);
+    }
+    if (windows.empty()) {
+        return;
+    }
+    for (ChildFrame* child : windows) {
+        if (child->isMaximized()) {
+            child->showNormal();
+        }
+    }
+
+    QWidget* const first = windows.front();
+    QStyleOptionTitleBar option;
+    option.initFrom(first);
+    const int step =
+        std::max(1, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, first));
+    const QRect area = mdiArea_->viewport()->rect();
+    // No window gets less than half the area: a longer stack starts again at the corner.
+    const int room = std::min(area.width(), area.height()) / 2;
+    const int perStack = std::min(static_cast<int>(windows.size()), room / step + 1);
+    const int shrink = (perStack - 1) * step;
+    const QSize size(area.width() - shrink, area.height() - shrink);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const int offset = static_cast<int>(i % perStack) * step;
+        ChildFrame* child = windows[i];
+        const QRect geometry(QPoint(offset, offset), size.expandedTo(child->minimumSizeHint()));
+        child->setGeometry(QStyle::visualRect(child->layoutDirection(), area, geometry));
+        child->raise();
+    }
+    if (active != nullptr) {
+        mdiArea_->setActiveSubWindow(active);
     }
 }
 

@@ -85,9 +85,12 @@ class MainFrame : public QMainWindow {
     void SwitchMenus();
     void FillWindowList(QMenu* popup);
     void UpdateTitle();
+    // Overlapping windows, each offset by a title bar from the one behind, the active in front.
+    void CascadeWindows();
     void ArrangeIcons();
 
     AppState& app_;
+    const QString frameTitle_ = QStringLiteral("Pellumo");
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* indicators_[3] = {nullptr, nullptr, nullptr};

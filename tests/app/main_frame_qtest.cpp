@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <memory>
 
 #include "app/child_frame.h"
@@ -60,6 +61,17 @@ void OpenPopup(QMenu* menu) {
     QMetaObject::invokeMethod(menu, "aboutToShow");
 }
 
+// The title as the desktop shows it, with the modified mark in place of "[*]".
+QString ShownTitle(const QWidget& window) {
+    return window.windowHandle()->title();
+}
+
+// Whether a document window leaves room to work in, not just a title bar.
+bool LargeEnough(const QMdiSubWindow& window, const QRect& area) {
+    return window.width() >= area.width() / 2 && window.height() >= area.height() / 2 &&
+           window.widget()->height() >= area.height() / 2 - window.widget()->y();
+}
+
 }  // namespace
 
 class MainFrameTest : public QObject {
@@ -79,8 +91,7 @@ class MainFrameTest : public QObject {
         return child;
     }
 
-  private slots:
-    void init() {
+    void Start(const QStringList& arguments) {
         ResetTestProfile();
         messages_ = std::make_unique<MessageRecorder>();
         app_ = std::make_unique<VorlanApp>();
@@ -93,11 +104,16 @@ class MainFrameTest : public QObject {
             ++helpOpened_;
             return true;
         });
-        QVERIFY(app_->InitInstance({QStringLiteral("vorlan")}, StartOptions{false, true}));
+        QVERIFY(app_->InitInstance(arguments, StartOptions{false, true}));
         frame_ = app_->MainFrameWindow();
         frame_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame_));
     }
+
+    QRect Area() const { return frame_->MdiArea()->viewport()->rect(); }
+
+  private slots:
+    void init() { Start({QStringLiteral("vorlan")}); }
 
     void cleanup() {
         app_.reset();
@@ -411,9 +427,170 @@ class MainFrameTest : public QObject {
         QVERIFY(frame_->isWindowModified());
         // The maximised document's title follows the frame's own; "[*]" shows as "*".
         QCOMPARE(frame_->windowTitle(), QStringLiteral("Pellumo - [Pellumo1[*]]"));
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - [Pellumo1*]"));
         child->Document().SetModifiedFlag(false);
         QVERIFY(!child->isWindowModified());
         QVERIFY(!frame_->isWindowModified());
+    }
+
+    // Out of the maximised state the active document's title follows the frame's without
+    // brackets, through activation, renaming, maximising again and closing.
+    void titleNamesTheActiveDocument_data() {
+        QTest::addColumn<int>("arrange");  // a Window command, or 0 to restore the active one
+        QTest::newRow("tiled") << int(cmd::WindowTile);
+        QTest::newRow("cascaded") << int(cmd::WindowCascade);
+        QTest::newRow("restored") << 0;
+    }
+
+    void titleNamesTheActiveDocument() {
+        QFETCH(int, arrange);
+        ChildFrame* first = NewDocument();
+        ChildFrame* second = NewDocument();
+        if (arrange != 0) {
+            QVERIFY(frame_->OnCommand(arrange));
+        } else {
+            second->showNormal();
+        }
+        QVERIFY(!second->isMaximized());
+        QCOMPARE(frame_->ActiveChild(), second);
+        QCOMPARE(frame_->windowTitle(), QStringLiteral("Pellumo - Pellumo2[*]"));
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - Pellumo2"));
+        second->Document().Add(std::make_unique<FactTable>());
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - Pellumo2*"));
+
+        // Activated as by a click on it.
+        frame_->MdiArea()->setActiveSubWindow(first);
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - Pellumo1"));
+        first->SetTitle(QStringLiteral("s2.pmo"));  // as Save As does
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo"));
+        first->Document().Add(std::make_unique<FactTable>());
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo*"));
+
+        first->showMaximized();
+        QCOMPARE(frame_->windowTitle(), QStringLiteral("Pellumo - [s2.pmo[*]]"));
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - [s2.pmo*]"));
+        first->showNormal();
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo*"));
+        first->Document().SetModifiedFlag(false);
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo"));
+
+        frame_->MdiArea()->setActiveSubWindow(second);
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - Pellumo2*"));
+        QVERIFY(second->close());
+        QCOMPARE(frame_->ActiveChild(), first);
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo"));
+        QVERIFY(first->close());
+        QCOMPARE(frame_->windowTitle(), QStringLiteral("Pellumo"));
+        QVERIFY(!frame_->isWindowModified());
+    }
+
+    // Cascaded windows overlap, each a title bar down and right of the one behind it, none
+    // smaller than half the area; the active one stays active and in front.
+    void cascadeLeavesWindowsToWorkIn_data() {
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<bool>("oneStack");
+        QTest::newRow("two") << 2 << true;
+        QTest::newRow("three") << 3 << true;
+        // Nineteen title bars take more than half of any area the test window has.
+        QTest::newRow("twenty") << 20 << false;
+    }
+
+    void cascadeLeavesWindowsToWorkIn() {
+        QFETCH(int, documents);
+        QFETCH(bool, oneStack);
+        for (int i = 0; i < documents; ++i) {
+            NewDocument();
+        }
+        ChildFrame* active = frame_->ActiveChild();
+        QVERIFY(active->isMaximized());
+        QVERIFY(frame_->OnCommand(cmd::WindowCascade));
+        QApplication::processEvents();
+
+        const QRect area = Area();
+        const QList<QMdiSubWindow*> stack =
+            frame_->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(stack.size(), documents);
+        QCOMPARE(stack.back(), active);
+        QCOMPARE(frame_->MdiArea()->activeSubWindow(), active);
+        int restarts = 0;
+        for (int i = 0; i < stack.size(); ++i) {
+            const QMdiSubWindow& window = *stack[i];
+            QVERIFY(!window.isMaximized());
+            QVERIFY2(LargeEnough(window, area), qPrintable(window.windowTitle()));
+            QVERIFY(area.contains(window.geometry()));
+            if (window.pos() == QPoint(0, 0)) {
+                restarts += i > 0 ? 1 : 0;  // a stack starts in the corner
+                continue;
+            }
+            QVERIFY(i > 0);
+            const QPoint step = window.pos() - stack[i - 1]->pos();
+            const int titleBar = window.widget()->y();
+            QCOMPARE(step.x(), step.y());
+            QVERIFY2(step.y() >= titleBar / 2 && step.y() <= titleBar * 2,
+                     qPrintable(QStringLiteral("%1 against %2").arg(step.y()).arg(titleBar)));
+        }
+        QCOMPARE(restarts == 0, oneStack);
+    }
+
+    // Tile and maximise still fill the area after a cascade, and a cascade is not tiled again
+    // when the main window is resized.
+    void tileAndMaximiseAfterCascade() {
+        ChildFrame* first = NewDocument();
+        NewDocument();
+        NewDocument();
+        QMdiArea* mdi = frame_->MdiArea();
+        QVERIFY(frame_->OnCommand(cmd::WindowTile));
+        QVERIFY(frame_->OnCommand(cmd::WindowCascade));
+        frame_->resize(frame_->size() + QSize(60, 40));
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = mdi->subWindowList();
+        QVERIFY(windows[0]->geometry().intersects(windows[1]->geometry()));
+
+        QVERIFY(frame_->OnCommand(cmd::WindowTile));
+        QApplication::processEvents();
+        qint64 covered = 0;
+        for (int i = 0; i < windows.size(); ++i) {
+            QVERIFY(!windows[i]->isMaximized());
+            QVERIFY(Area().contains(windows[i]->geometry()));
+            for (int j = i + 1; j < windows.size(); ++j) {
+                QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
+            }
+            covered += qint64(windows[i]->width()) * windows[i]->height();
+        }
+        QVERIFY(covered >= qint64(Area().width()) * Area().height() * 95 / 100);
+
+        first->ActivateFrame();
+        QVERIFY(first->isMaximized());
+        QCOMPARE(first->geometry(), Area());
+    }
+
+    // A restored document window is one to work in, also when it was opened before the main
+    // window first showed.
+    void restoredWindowIsLargeEnough_data() {
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("opened in the shown window") << false;
+        QTest::newRow("opened from the command line") << true;
+    }
+
+    void restoredWindowIsLargeEnough() {
+        QFETCH(bool, fromCommandLine);
+        ChildFrame* child = nullptr;
+        if (fromCommandLine) {
+            app_.reset();
+            Start({QStringLiteral("vorlan"),
+                   QStringLiteral(VORLAN_SOURCE_DIR "/examples/sales.pmo")});
+            child = frame_->ActiveChild();
+        } else {
+            child = NewDocument();
+        }
+        QVERIFY(child != nullptr);
+        QVERIFY(child->isMaximized());
+        child->showNormal();
+        QApplication::processEvents();
+        QVERIFY(!child->isMaximized());
+        QVERIFY2(LargeEnough(*child, Area()),
+                 qPrintable(QStringLiteral("%1x%2").arg(child->width()).arg(child->height())));
+        QVERIFY(Area().contains(child->geometry()));
     }
 };
 
