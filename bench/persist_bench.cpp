@@ -217,6 +217,36 @@ void SaveToBytes(benchmark::State& state) {
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate);
 }
 
+// What reaching every field a save writes costs, without writing a byte: the floor under any
+// writer of this object model, whose items, attributes and names lie apart in the heap.
+void VisitOnly(benchmark::State& state) {
+    VorlanDoc doc;
+    LoadDocumentFromBytes(Data().bytes, doc);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < doc.ItemCount(); ++i) {
+            const DiagramItem* item = doc.ItemAt(i);
+            sum += uint32_t(item->id) + uint32_t(item->x) + uint32_t(item->y);
+            if (item->IsTable()) {
+                const auto& table = static_cast<const Table&>(*item);
+                sum += table.name.size() + uint8_t(table.name.empty() ? 0 : table.name[0]);
+                for (const auto& a : table.attributes) {
+                    sum += a->name.size() + uint8_t(a->name.empty() ? 0 : a->name.back());
+                }
+            } else if (item->TypeCode() == kRelationshipCode) {
+                const auto& rel = static_cast<const Relationship&>(*item);
+                sum += uint32_t(rel.fromTable != nullptr ? rel.fromTable->id : -1) +
+                       uint32_t(rel.toTable != nullptr ? rel.toTable->id : -1);
+            } else if (item->TypeCode() == kLabelCode) {
+                const auto& label = static_cast<const TextLabel&>(*item);
+                sum += label.text.size() + uint8_t(label.text.empty() ? 0 : label.text.back());
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Data().bytes.size()));
+}
+
 // Includes flushing to the disk, which a plain write is shown with too.
 void SaveFile(benchmark::State& state) {
     const Fixture& data = Data();
@@ -251,6 +281,7 @@ BENCHMARK(LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFromBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConstructOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveToBytes)->Arg(10000)->Arg(kDefaultItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(VisitOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWriteAndSync)->Unit(benchmark::kMillisecond);
 
