@@ -2,6 +2,7 @@
 // grow linearly with the number of items.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <memory>
 
 #include "model/relationship.h"
@@ -9,6 +10,8 @@
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "persist/clip_block.h"
+#include "persist/qt/selection_picture.h"
+#include "platform/draw_resources.h"
 
 namespace {
 
@@ -72,12 +75,36 @@ void BM_PasteBlock(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
 }
 
+// The SVG and bitmap that Copy offers other programs, for everything selected.
+void BM_SelectionPicture(benchmark::State& state) {
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static int argc = 1;
+        static char name[] = "clipboard_bench";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication app(argc, argv);
+    }
+    const DrawResources resources = CreateDrawResources();
+    VorlanDoc doc;
+    BuildDiagram(doc, state.range(0));
+    size_t svgBytes = 0;
+    for (auto _ : state) {
+        const SelectionPicture picture = MakeSelectionPicture(doc, resources);
+        svgBytes = size_t(picture.svg.size());
+        benchmark::DoNotOptimize(picture.image.constBits());
+    }
+    state.counters["svg_bytes"] = double(svgBytes);
+}
+
 BENCHMARK(BM_CopySelection)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_SelectionPicture)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteBlock)
     ->Arg(1000)
     ->Arg(10000)

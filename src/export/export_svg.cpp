@@ -1,6 +1,6 @@
 // The SVG picture of an export.
 #include "export/export_formats.h"
-#include "export/svg_draw_context.h"
+#include "platform/svg_draw_context.h"
 #include "model/vorlan_doc.h"
 #include "render/view_painting.h"
 

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "model/relationship.h"
@@ -139,6 +141,16 @@ class ClipboardTransferTest : public QObject {
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 160, 160));
+        QVERIFY(svg.contains(QByteArray::fromStdString(label->text)));
+        // Drawn with the frame's corner as origin: the label's frame 5 units in, as below.
+        QImage drawn(160, 160, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            renderer.render(&painter);
+        }
+        QCOMPARE(QColor(drawn.pixel(2, 80)), QColor(Qt::white));
+        QVERIFY(QColor(drawn.pixel(5, 80)) != QColor(Qt::white));
 
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         QCOMPARE(image.size(), QSize(160, 160));
@@ -149,6 +161,49 @@ class ClipboardTransferTest : public QObject {
             inked = QColor(image.pixel(5, i)) != QColor(Qt::white);
         }
         QVERIFY(inked);
+    }
+
+    // The picture is made only when asked for, from the selection as it stood at the Copy:
+    // the same as drawing it then, also for a selected fact that shows an inherited row of a
+    // relationship left out of the selection, and for a label of several lines.
+    void pictureShowsTheSelectionAsItStoodAtTheCopy() {
+        VorlanDoc doc;
+        DimensionTable* dim = AddWorkedExample(doc);
+        auto fact = std::make_unique<FactTable>();
+        fact->name = "Sales";
+        fact->x = 300;
+        fact->AddAttributeNamed("Amount");
+        FactTable* sales = doc.Add(std::move(fact));
+        CreateRelationship(doc, *dim, *sales, RelationshipKind::OneToMany);
+        // A second key row. Opening a file links relationships in the list's order, so the
+        // rows can run either way; a reloaded copy of this document would list them reversed.
+        auto second = std::make_unique<DimensionTable>();
+        second->name = "E";
+        second->y = 120;
+        second->AddAttributeNamed("ekey");
+        second->primaryKey = second->attributes[0].get();
+        CreateRelationship(doc, *doc.Add(std::move(second)), *sales, RelationshipKind::OneToMany);
+        std::reverse(sales->incoming.begin(), sales->incoming.end());
+        TextLabel* label = AddLabel(doc, 40, 200);
+        label->text = "two\r\nlines";
+        sales->selected = true;
+        label->selected = true;
+        doc.BringToFront(sales);
+        const SelectionPicture atCopy = MakeSelectionPicture(doc, resources_);
+        ClipboardTransfer copy(doc, Point{}, resources_);
+        copy.Copy();
+        QVERIFY(copy.copied);
+
+        // Changed before any program asks.
+        sales->MoveBy(500, 500);
+        doc.DeleteItemById(label->id);
+        doc.SelectAll(true);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime->hasImage());
+        QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), atCopy.svg);
+        QCOMPARE(qvariant_cast<QImage>(mime->imageData()), atCopy.image);
+        QVERIFY(atCopy.svg.indexOf("ekey (FK)") >= 0);
+        QVERIFY(atCopy.svg.indexOf("ekey (FK)") < atCopy.svg.indexOf("a (FK)"));
     }
 
     // Items far apart give a vector picture of the full extent but a bounded bitmap.

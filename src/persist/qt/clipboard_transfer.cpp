@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "model/vorlan_doc.h"
 #include "persist/clip_block.h"
 #include "persist/qt/selection_picture.h"
+#include "platform/draw_resources.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
@@ -29,6 +31,47 @@ QString MakePrivateFormat() {
 std::span<const uint8_t> AsBytes(const QByteArray& data) {
     return {reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())};
 }
+
+const QString ImageMimeType = QStringLiteral("application/x-qt-image");
+
+// The copied items, held at once, and their picture, made the first time a program asks for
+// it (or when the platform hands the clipboard on at exit).
+class SelectionMimeData : public QMimeData {
+  public:
+    SelectionMimeData(VorlanDoc& document, const DrawResources& resources)
+        : snapshot_(document), resources_(resources) {}
+
+    QStringList formats() const override {
+        QStringList all = QMimeData::formats();
+        all << QLatin1String(kSvgMimeType) << ImageMimeType;
+        return all;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+  protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        if (type == QLatin1String(kSvgMimeType)) {
+            return Picture().svg;
+        }
+        if (type == ImageMimeType) {
+            return Picture().image;
+        }
+        return QMimeData::retrieveData(type, preferred);
+    }
+
+  private:
+    const SelectionPicture& Picture() const {
+        if (!picture_) {
+            picture_ = snapshot_.Picture(resources_);
+        }
+        return *picture_;
+    }
+
+    SelectionSnapshot snapshot_;
+    // A copy: the clipboard may outlive the application's own resources.
+    DrawResources resources_;
+    mutable std::optional<SelectionPicture> picture_;
+};
 
 }  // namespace
 
@@ -59,12 +102,9 @@ void ClipboardTransfer::Copy() {
     if (!CopySelectionBlock(document_, block)) {
         return;  // nothing handed over: Cut must not delete
     }
-    auto mime = std::make_unique<QMimeData>();
+    auto mime = std::make_unique<SelectionMimeData>(document_, resources_);
     mime->setData(PrivateClipboardFormat(),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-    SelectionPicture picture = MakeSelectionPicture(document_, resources_);
-    mime->setData(QLatin1String(kSvgMimeType), picture.svg);
-    mime->setImageData(picture.image);
     clipboard->setMimeData(mime.release());
 
     // The platform may refuse the data (another program keeps the selection): only what is

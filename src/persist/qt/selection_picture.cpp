@@ -1,12 +1,17 @@
 #include "persist/qt/selection_picture.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "model/diagram_item.h"
+#include "model/relationship.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+#include "persist/document_file.h"
 #include "platform/qt_draw_context.h"
+#include "platform/svg_draw_context.h"
 #include "render/view_painting.h"
 
 namespace vorlan {
@@ -52,20 +57,14 @@ SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resou
     }
 
     {
-        QBuffer buffer(&picture.svg);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(QSize(int(std::min<qint64>(width, INT32_MAX)),
-                                int(std::min<qint64>(height, INT32_MAX))));
-        // The frame's corner becomes the picture's origin: SVG numbers carry few digits, and
-        // items far out on the canvas must not lose their shape to rounding.
-        generator.setViewBox(QRectF(0, 0, qreal(width), qreal(height)));
-        generator.setResolution(measure.logicalDpiX());
-        QPainter painter(&generator);
-        painter.translate(-qreal(frame.left), -qreal(frame.top));
-        QtDrawContext dc(painter, resources, &measure);
+        // Written directly rather than through the toolkit's generator, whose markup for a
+        // large selection grows to hundreds of megabytes and takes seconds to build. The
+        // frame's corner becomes the picture's origin.
+        SvgDrawContext dc(resources, &measure, int32_t(std::min<qint64>(width, INT32_MAX)),
+                          int32_t(std::min<qint64>(height, INT32_MAX)));
+        dc.SetWindowOrigin(frame.left, frame.top);
         DrawSelection(dc, doc);
+        picture.svg = dc.Finish();
     }
 
     // One canvas unit per pixel unless that would be too large; then scaled to fit.
@@ -86,6 +85,90 @@ SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resou
         DrawSelection(dc, doc);
     }
     return picture;
+}
+
+SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) {
+    try {
+        bytes_ = SaveDocumentToBytes(doc);
+    } catch (const std::bad_alloc&) {
+        bytes_.clear();  // no picture rather than no copy
+        return;
+    }
+    // Loading puts the relationships first, in reverse order, and the rest after them in
+    // their order: the selection is recorded in that order.
+    const size_t count = doc.ItemCount();
+    size_t relationships = 0;
+    for (size_t i = 0; i < count; ++i) {
+        relationships += doc.ItemAt(i)->TypeCode() == kRelationshipCode ? 1 : 0;
+    }
+    std::unordered_map<const DiagramItem*, uint32_t> reloaded;
+    reloaded.reserve(count);
+    selected_.assign(count, false);
+    size_t relationshipsSeen = 0;
+    size_t othersSeen = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DiagramItem* item = doc.ItemAt(i);
+        const size_t at = item->TypeCode() == kRelationshipCode
+                              ? relationships - 1 - relationshipsSeen++
+                              : relationships + othersSeen++;
+        reloaded[item] = uint32_t(at);
+        selected_[at] = item->selected;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const DiagramItem* item = doc.ItemAt(i);
+        if (!item->IsTable() || static_cast<const Table*>(item)->incoming.size() < 2) {
+            continue;
+        }
+        IncomingOrder order{reloaded[item], {}};
+        for (const Relationship* rel : static_cast<const Table*>(item)->incoming) {
+            const auto found = reloaded.find(rel);
+            if (found == reloaded.end()) {
+                order.relationships.clear();
+                break;
+            }
+            order.relationships.push_back(found->second);
+        }
+        if (!order.relationships.empty()) {
+            incoming_.push_back(std::move(order));
+        }
+    }
+}
+
+SelectionPicture SelectionSnapshot::Picture(const DrawResources& resources) const {
+    VorlanDoc doc;
+    const bool loaded =
+        !bytes_.empty() && LoadDocumentFromBytes(bytes_, doc).status == LoadStatus::Ok;
+    // Kinds a file cannot carry would shift the order; then nothing counts as selected.
+    const bool matches = loaded && doc.ItemCount() == selected_.size();
+    for (size_t i = 0; i < doc.ItemCount(); ++i) {
+        doc.ItemAt(i)->selected = matches && selected_[i];
+    }
+    // Linking after a load lists a table's relationships in the document's order; the rows
+    // they inherit are put back in the order the copied table showed them. Only a list that
+    // holds exactly the same relationships is reordered.
+    for (const IncomingOrder& order : matches ? incoming_ : std::vector<IncomingOrder>{}) {
+        if (order.table >= doc.ItemCount() || !doc.ItemAt(order.table)->IsTable()) {
+            continue;
+        }
+        auto* table = static_cast<Table*>(doc.ItemAt(order.table));
+        RelationshipList wanted;
+        for (const uint32_t at : order.relationships) {
+            DiagramItem* item = at < doc.ItemCount() ? doc.ItemAt(at) : nullptr;
+            if (item == nullptr || item->TypeCode() != kRelationshipCode) {
+                wanted.clear();
+                break;
+            }
+            wanted.push_back(static_cast<Relationship*>(item));
+        }
+        RelationshipList sortedWanted = wanted;
+        RelationshipList sortedHeld = table->incoming;
+        std::sort(sortedWanted.begin(), sortedWanted.end());
+        std::sort(sortedHeld.begin(), sortedHeld.end());
+        if (!wanted.empty() && sortedWanted == sortedHeld) {
+            table->incoming = std::move(wanted);
+        }
+    }
+    return MakeSelectionPicture(doc, resources);
 }
 
 }  // namespace vorlan

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <string>
+#include <vector>
 
 namespace vorlan {
 
@@ -22,5 +24,27 @@ inline constexpr qint64 kMaxPicturePixels = 8000000;
 inline constexpr int kMaxPictureSide = 16384;
 
 SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources);
+
+// The selection as it stood at a Copy, kept so that its picture is made only when another
+// program asks for it: drawing a large selection takes long, and most copies are pasted
+// back into a diagram. The whole document is kept in its file form, so that the selected
+// tables still show the rows that relationships outside the selection give them.
+class SelectionSnapshot {
+  public:
+    explicit SelectionSnapshot(VorlanDoc& doc);
+    SelectionPicture Picture(const DrawResources& resources) const;
+
+  private:
+    std::string bytes_;
+    // Which items were selected, in the order the reloaded document lists them.
+    std::vector<bool> selected_;
+    // The incoming lists of more than one relationship, as positions in that order: they give
+    // the order of a table's inherited rows, which a file does not keep.
+    struct IncomingOrder {
+        uint32_t table = 0;
+        std::vector<uint32_t> relationships;
+    };
+    std::vector<IncomingOrder> incoming_;
+};
 
 }  // namespace vorlan

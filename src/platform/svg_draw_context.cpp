@@ -1,4 +1,4 @@
-#include "export/svg_draw_context.h"
+#include "platform/svg_draw_context.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>

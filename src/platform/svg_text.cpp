@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "export/svg_draw_context.h"
+#include "platform/svg_draw_context.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
