@@ -253,6 +253,25 @@ class MainFrameTest : public QObject {
         QCOMPARE(helpOpened_, 1);
     }
 
+    // The menu bar is reached from the keyboard with F10 and with a tap of Alt alone.
+    void menuBarFromTheKeyboard() {
+        ChildFrame* child = NewDocument();
+        child->View()->setFocus();
+        QMenuBar* bar = frame_->menuBar();
+        QTest::keyClick(child->View(), Qt::Key_F10);
+        QVERIFY(bar->activeAction() != nullptr);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&File"));
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(bar->activeAction() == nullptr);
+
+        child->View()->setFocus();
+        QTest::keyPress(child->View(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(child->View(), Qt::Key_Alt);
+        QVERIFY(bar->activeAction() != nullptr);
+        QVERIFY(bar->hasFocus());
+    }
+
     // With no document window, the view's keys reach nothing; the framework's still work.
     void acceleratorsWithoutDocument() {
         QSignalSpy routed(frame_, &MainFrame::commandRouted);
