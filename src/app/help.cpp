@@ -59,7 +59,9 @@ bool OpenHelp(QWidget* owner) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
     const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
     if (!opened) {
-        ShowMessage(ToLocal(QStringLiteral("The help file %1 could not be opened.")
+        // The file is there: what failed is starting a program to show it.
+        ShowMessage(ToLocal(QStringLiteral("No web browser could be started to show the help "
+                                           "file %1. Open it in a browser yourself.")
                                 .arg(QDir::toNativeSeparators(file))),
                     MessageIcon::Warning, owner);
     }
