@@ -1,7 +1,7 @@
 // The SVG picture of an export.
 #include "export/export_formats.h"
-#include "platform/svg_draw_context.h"
 #include "model/vorlan_doc.h"
+#include "platform/svg_draw_context.h"
 #include "render/view_painting.h"
 
 namespace vorlan {
