@@ -69,7 +69,8 @@ QString CommandLineUsage() {
         "Usage: vorlan [FILE.pmo...]\n"
         "       vorlan --print FILE.pmo\n"
         "       vorlan --print-to PRINTER FILE.pmo\n"
-        "       vorlan --print-to-pdf OUT.pdf FILE.pmo\n");
+        "       vorlan --print-to-pdf OUT.pdf FILE.pmo\n"
+        "See vorlan --help for the export and dump commands.\n");
 }
 
 }  // namespace vorlan

@@ -578,8 +578,17 @@ void MainFrame::CascadeWindows() {
         child->setGeometry(QStyle::visualRect(child->layoutDirection(), area, geometry));
         child->raise();
     }
-    if (active != nullptr) {
+    // A minimised active window hands the activation to the front of the stack, and the icons
+    // of minimised windows stay in sight above it.
+    if (active != nullptr && !active->isMinimized()) {
         mdiArea_->setActiveSubWindow(active);
+    } else {
+        mdiArea_->setActiveSubWindow(windows.back());
+    }
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        if (window->isMinimized()) {
+            window->raise();
+        }
     }
 }
 

@@ -119,10 +119,15 @@ void VorlanView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+bool VorlanView::InCanvasArea(const QMouseEvent* event) const {
+    return QRect(QPoint(0, 0), CanvasAreaSize()).contains(event->position().toPoint());
+}
+
 void VorlanView::mouseMoveEvent(QMouseEvent* event) {
-    // Qt keeps sending moves while the button is held outside the window; the view does not
-    // follow the pointer there, so that a dragged table cannot leave the reachable canvas.
-    if (!rect().contains(event->position().toPoint())) {
+    // Qt keeps sending moves while the button is held outside the canvas (past the window's
+    // edge or over a scroll bar); the view does not follow the pointer there, so that a dragged
+    // table cannot leave the reachable canvas.
+    if (!InCanvasArea(event)) {
         return;
     }
     const Point p = CanvasPoint(event);
@@ -139,7 +144,7 @@ void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     // Qt's implicit grab delivers the release even outside the window, so every gesture ends
     // here and none is left hanging; one ended outside joins nothing.
     const Point p = CanvasPoint(event);
-    const bool inside = rect().contains(event->position().toPoint());
+    const bool inside = InCanvasArea(event);
     if (event->button() == Qt::RightButton) {
         ContextMenuAt(p, event->globalPosition().toPoint());
         return;

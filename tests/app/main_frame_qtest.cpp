@@ -551,6 +551,22 @@ class MainFrameTest : public QObject {
         QCOMPARE(restarts == 0, oneStack);
     }
 
+    // A minimised active window keeps its icon in sight and hands the activation to the front
+    // of the stack.
+    void cascadeWithTheActiveWindowMinimised() {
+        ChildFrame* first = NewDocument();
+        ChildFrame* second = NewDocument();
+        QVERIFY(frame_->OnCommand(cmd::WindowTile));
+        second->showMinimized();
+        frame_->MdiArea()->setActiveSubWindow(second);
+        QVERIFY(frame_->OnCommand(cmd::WindowCascade));
+        QApplication::processEvents();
+        QVERIFY(second->isMinimized());
+        QCOMPARE(frame_->MdiArea()->subWindowList(QMdiArea::StackingOrder).back(), second);
+        QCOMPARE(frame_->MdiArea()->activeSubWindow(), first);
+        QVERIFY(!first->isMaximized());
+    }
+
     // Tile and maximise still fill the area after a cascade, and a cascade is not tiled again
     // when the main window is resized.
     void tileAndMaximiseAfterCascade() {

@@ -170,27 +170,30 @@ void GestureConnectTest::pressOnOverlapTakesTheBackItem() {
 }
 
 void GestureConnectTest::releaseOutsideWindowEndsConnection() {
-    ViewFixture f;
-    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
-    f.Settle();
-    f.doc.SetModifiedFlag(false);
-    f.app.canvasMode = CanvasMode::Connect;
+    // A second table lies at the canvas point of the release, but where the canvas is not
+    // shown: beyond the window's bottom edge, or under the vertical scroll bar.
+    for (const bool underBar : {false, true}) {
+        ViewFixture f;
+        DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+        const QSize area = f.view->CanvasAreaSize();
+        DimensionTable* hidden = underBar ? f.AddDimension("Hidden", area.width() - 40, 300)
+                                          : f.AddDimension("Hidden", 100, 100 + f.view->height());
+        f.Settle();
+        f.doc.SetModifiedFlag(false);
+        f.app.canvasMode = CanvasMode::Connect;
+        const Point release = underBar ? Point{area.width() + 5, hidden->y + 10} : Centre(*hidden);
 
-    // A second table lies at the canvas point of the release, but beyond the window's edge.
-    DimensionTable* beyond = f.AddDimension("Beyond", 100, 100 + f.view->height());
-    f.Settle();
-    f.doc.SetModifiedFlag(false);
+        GestureDriver mouse(*f.view);
+        mouse.Press(Centre(*dim));
+        mouse.Move(Point{150, 120});
+        mouse.Move(release);  // off the canvas: not followed
+        QCOMPARE(f.view->connectEnd, (Point{150, 120}));
+        mouse.Release(release);
 
-    GestureDriver mouse(*f.view);
-    mouse.Press(Centre(*dim));
-    mouse.Move(Point{150, 120});
-    mouse.Move(Centre(*beyond));  // outside the window: not followed
-    QCOMPARE(f.view->connectEnd, (Point{150, 120}));
-    mouse.Release(Centre(*beyond));
-
-    QVERIFY(!f.view->connecting);
-    QVERIFY(f.doc.GetRelationships().empty());
-    QVERIFY(!f.doc.IsModified());
+        QVERIFY(!f.view->connecting);
+        QVERIFY(f.doc.GetRelationships().empty());
+        QVERIFY(!f.doc.IsModified());
+    }
 }
 
 void GestureConnectTest::modeChangeDuringGesture() {
