@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstring>
 
+#include "app/command_line.h"
 #include "app/vorlan_app.h"
 #ifdef VORLAN_HAS_EXPORT
 #include "export/command_line.h"
@@ -39,6 +41,17 @@ int main(int argc, char** argv) {
         return vorlan::RunHeadlessCommand(argc, argv);
     }
 #endif
+    // A command line that makes no sense needs no window to say so, nor a display to start.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const vorlan::ShellCommand command = vorlan::ParseCommandLine(arguments);
+    if (command.kind == vorlan::ShellCommand::Kind::Invalid) {
+        std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
+                     qPrintable(vorlan::CommandLineUsage()));
+        return 2;
+    }
     PrintWithoutDisplay(argc, argv);
     QApplication qtApp(argc, argv);
     vorlan::VorlanApp app;

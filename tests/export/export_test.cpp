@@ -489,6 +489,15 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
         EXPECT_EQ(QFile::exists(pdf), c.pdfWritten) << c.input;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.input << " -> " << out;
     }
+    // A command line that makes no sense is answered with the usage, display or not.
+    for (const std::string& args :
+         std::vector<std::string>{"--bogus", "--print", "--print " + good + " " + cut}) {
+        int status = 0;
+        const std::string out = RunVorlan(args, status, environment);
+        ASSERT_TRUE(WIFEXITED(status)) << args << " -> " << out;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args << " -> " << out;
+        EXPECT_NE(out.find("Usage: vorlan"), std::string::npos) << args << " -> " << out;
+    }
 }
 
 }  // namespace
