@@ -11,9 +11,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProxyStyle>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -24,6 +22,7 @@
 #include "app/child_frame.h"
 #include "app/help.h"
 #include "app/lock_keys.h"
+#include "app/menu_keys.h"
 #include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
@@ -80,7 +79,7 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
     connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
 
     BuildMenus();
-    EnableMenuKeys();
+    EnableMenuKeys(this);
     BuildToolBar();
     BuildStatusBar();
     SetRecentFiles({});
@@ -97,38 +96,6 @@ MainFrame::~MainFrame() {
     }
     disconnect(mdiArea_, nullptr, this, nullptr);
     disconnect(this, &QWidget::windowTitleChanged, this, nullptr);
-}
-
-namespace {
-
-// A tap of Alt alone moves the focus to the menu bar, as on the desktops users know; not every
-// style the toolkit picks on Linux does that by itself.
-class MenuKeyStyle : public QProxyStyle {
-  public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) {
-            return 1;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-}  // namespace
-
-void MainFrame::EnableMenuKeys() {
-    auto* style = new MenuKeyStyle;
-    style->setParent(menuBar());
-    menuBar()->setStyle(style);
-    // F10 opens the first menu, as in other desktop programs.
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::ApplicationShortcut);
-    connect(f10, &QShortcut::activated, this, [this] {
-        const QList<QAction*> menus = menuBar()->actions();
-        if (!menus.isEmpty()) {
-            menuBar()->setActiveAction(menus.first());
-        }
-    });
 }
 
 QAction* MainFrame::MakeAction(int id, const QString& text) {

@@ -85,8 +85,6 @@ class MainFrame : public QMainWindow {
     void SwitchMenus();
     void FillWindowList(QMenu* popup);
     void UpdateTitle();
-    // Alt alone and F10 reach the menu bar from the keyboard.
-    void EnableMenuKeys();
     // Overlapping windows, each offset by a title bar from the one behind, the active in front.
     void CascadeWindows();
     void ArrangeIcons();

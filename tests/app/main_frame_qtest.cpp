@@ -265,11 +265,32 @@ class MainFrameTest : public QObject {
         QTest::keyClick(bar, Qt::Key_Escape);
         QTRY_VERIFY(bar->activeAction() == nullptr);
 
+        // A tap of Alt enters the bar and a second one leaves it. The events are those of X11,
+        // which gives the modifiers as they stood before the key went down.
+        const auto tapAlt = [](QWidget* widget) {
+            for (QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+                QKeyEvent press(type, Qt::Key_Alt, Qt::NoModifier);
+                QApplication::sendEvent(widget, &press);
+            }
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+            QApplication::sendEvent(widget, &release);
+        };
         child->View()->setFocus();
-        QTest::keyPress(child->View(), Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyRelease(child->View(), Qt::Key_Alt);
+        tapAlt(child->View());
         QVERIFY(bar->activeAction() != nullptr);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&File"));
         QVERIFY(bar->hasFocus());
+        // The arrows walk the bar, though they move tables on the canvas.
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&Edit"));
+        tapAlt(bar);
+        QVERIFY(bar->activeAction() == nullptr);
+        QVERIFY(child->View()->hasFocus());
+        // Alt held with another key is no tap.
+        QTest::keyPress(child->View(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(child->View(), Qt::Key_Left, Qt::AltModifier);
+        QTest::keyRelease(child->View(), Qt::Key_Alt);
+        QVERIFY(bar->activeAction() == nullptr);
     }
 
     // With no document window, the view's keys reach nothing; the framework's still work.
