@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
+#include "persist/byte_archive.h"
 #include "persist/document_file.h"
 
 namespace vorlan {
@@ -139,6 +141,45 @@ TEST(DocumentLoadFailure, NotADiagramOpensEmptyWithoutMessage) {
     EXPECT_EQ(result.status, LoadStatus::NotDiagram);
     EXPECT_TRUE(result.message.empty());
     EXPECT_EQ(doc.ItemCount(), 0u);
+}
+
+// Memory running out in the middle of the records: the items already appended stay
+// reachable through the index, so the half-built document can be searched and destroyed.
+TEST(DocumentLoadFailure, MemoryRunningOutLeavesAConsistentDocument) {
+    class RunsOutOfMemory final : public Archive {
+      public:
+        RunsOutOfMemory(std::string_view bytes, int linesBeforeFailing)
+            : reader_(bytes), linesLeft_(linesBeforeFailing) {}
+        bool IsStoring() const override { return false; }
+        void WriteInt32(int32_t) override {}
+        void WriteBytes(std::string_view) override {}
+        int32_t ReadInt32() override { return reader_.ReadInt32(); }
+        std::string ReadRawLine() override {
+            if (linesLeft_-- == 0) {
+                throw std::bad_alloc();
+            }
+            return reader_.ReadRawLine();
+        }
+        bool Failed() const override { return reader_.Failed(); }
+        int64_t Remaining() const override { return reader_.Remaining(); }
+
+      private:
+        ByteReader reader_;
+        int linesLeft_;
+    };
+    const std::string bytes = SampleFile();
+    // Lines: header; dimension name, two attributes, key; fact name; label text.
+    for (int lines : {5, 6}) {
+        SCOPED_TRACE(lines);
+        auto doc = std::make_unique<VorlanDoc>();
+        RunsOutOfMemory archive(bytes, lines);
+        EXPECT_THROW(doc->Serialize(archive), std::bad_alloc);
+        ASSERT_GT(doc->ItemCount(), 0u);
+        for (const DiagramItem* item : doc->GetItems()) {
+            EXPECT_EQ(doc->FindItemById(item->id), item);
+        }
+        doc.reset();
+    }
 }
 
 class DocumentFileLoad : public ::testing::Test {
