@@ -69,7 +69,10 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea_);
-    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* child = qobject_cast<ChildFrame*>(window)) {
+            lastActive_ = child;
+        }
         UpdateCommandStates();
         UpdateTitle();
     });
@@ -285,6 +288,9 @@ ChildFrame* MainFrame::ActiveChild() const {
     auto* current = qobject_cast<ChildFrame*>(mdiArea_->currentSubWindow());
     if (current != nullptr && !current->IsClosed()) {
         return current;
+    }
+    if (current == nullptr && lastActive_ != nullptr && !lastActive_->IsClosed()) {
+        return lastActive_;
     }
     const std::vector<ChildFrame*> children = Children();
     return children.empty() ? nullptr : children.back();

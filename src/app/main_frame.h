@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -92,6 +93,9 @@ class MainFrame : public QMainWindow {
     AppState& app_;
     const QString frameTitle_ = QStringLiteral("Pellumo");
     QMdiArea* mdiArea_ = nullptr;
+    // The document window last activated: the area reports none while the application is
+    // in the background, and the title and commands must not jump to another document.
+    QPointer<ChildFrame> lastActive_;
     QToolBar* toolBar_ = nullptr;
     QLabel* indicators_[3] = {nullptr, nullptr, nullptr};
     std::map<int, QAction*> actions_;

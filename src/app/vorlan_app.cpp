@@ -64,6 +64,16 @@ QString AbsolutePath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// One file under two names (a link, a linked folder) must not get two windows whose saves
+// overwrite each other.
+bool SameFile(const QString& a, const QString& b) {
+    if (AbsolutePath(a) == AbsolutePath(b)) {
+        return true;
+    }
+    const QString resolved = QFileInfo(a).canonicalFilePath();
+    return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
 }  // namespace
 
 VorlanApp::VorlanApp() {
@@ -217,7 +227,7 @@ ChildFrame* VorlanApp::NewDocument() {
 ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     const QString absolute = AbsolutePath(path);
     for (ChildFrame* child : mainFrame_->Children()) {
-        if (!child->PathName().isEmpty() && AbsolutePath(child->PathName()) == absolute) {
+        if (!child->PathName().isEmpty() && SameFile(child->PathName(), absolute)) {
             child->ActivateFrame();
             return child;
         }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
+#include <tuple>
 
 #include "canvas/vorlan_view.h"
 #include "model/relationship.h"
@@ -211,7 +212,16 @@ void VorlanView::SelectDrag(Point p) {
     } else if (dragPart != RelationshipPart::None) {
         if (StillInDocument(dragRelationship) &&
             dragRelationship->TypeCode() == kRelationshipCode) {
-            dragRelationship->DragPart(dragPart, p);
+            Relationship& rel = *dragRelationship;
+            const auto shape = [&rel] {
+                return std::tuple(rel.fromPoint, rel.fromSide, rel.toPoint, rel.toSide, rel.midX);
+            };
+            const auto before = shape();
+            rel.DragPart(dragPart, p);
+            // A reshaped line is saved with the diagram, so closing must offer to save it.
+            if (shape() != before) {
+                document_.SetModifiedFlag(true);
+            }
             Repaint();
         } else {
             dragPart = RelationshipPart::None;

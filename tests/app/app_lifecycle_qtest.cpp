@@ -248,6 +248,11 @@ class AppLifecycleTest : public QObject {
 
         // Opening the same file again shows the window that has it.
         QCOMPARE(app->OpenDocumentFile(target + QStringLiteral(".pmo")), child);
+        // Also under another name for the same file.
+        const QString link = Path("link.pmo");
+        QVERIFY(QFile::link(target + QStringLiteral(".pmo"), link));
+        QCOMPARE(app->OpenDocumentFile(link), child);
+        QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(1));
 
         VorlanDoc reread;
         QCOMPARE(LoadDocumentFile(QFile::encodeName(target + ".pmo").toStdString(), reread).status,

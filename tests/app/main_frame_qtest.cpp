@@ -514,6 +514,16 @@ class MainFrameTest : public QObject {
         first->Document().SetModifiedFlag(false);
         QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo"));
 
+        // The application goes to the background: the area reports no active window, and
+        // the title and the commands stay with the document last used.
+        QEvent deactivate(QEvent::ApplicationDeactivate);
+        QApplication::sendEvent(qApp, &deactivate);
+        QCOMPARE(frame_->MdiArea()->activeSubWindow(), nullptr);
+        QCOMPARE(frame_->ActiveChild(), first);
+        QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - s2.pmo"));
+        QEvent activate(QEvent::ApplicationActivate);
+        QApplication::sendEvent(qApp, &activate);
+
         frame_->MdiArea()->setActiveSubWindow(second);
         QCOMPARE(ShownTitle(*frame_), QStringLiteral("Pellumo - Pellumo2*"));
         QVERIFY(second->close());

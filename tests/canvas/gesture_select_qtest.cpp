@@ -210,6 +210,16 @@ void GestureSelectTest::dragRelationshipPart() {
     QCOMPARE(rel->HitPart(press), part);
 
     GestureDriver mouse(*f.view);
+    // A press, and for the middle a move along it, leave the line as it was: nothing changed.
+    mouse.Press(press);
+    if (part == RelationshipPart::Middle) {
+        mouse.Move(Point{press.x, press.y + 40});
+    }
+    mouse.Release(press);
+    QCOMPARE(rel->fromPoint, oldFrom);
+    QCOMPARE(rel->toPoint, oldTo);
+    QVERIFY(!f.doc.IsModified());
+
     mouse.Press(press);
     QCOMPARE(f.view->dragPart, part);
     QCOMPARE(f.view->dragRelationship, rel);
@@ -241,7 +251,8 @@ void GestureSelectTest::dragRelationshipPart() {
     QCOMPARE((Point{a->x, a->y}), aAt);
     QVERIFY(rel->selected && !a->selected);
     QCOMPARE(f.view->dragPart, RelationshipPart::None);
-    QVERIFY(!f.doc.IsModified());
+    // The new shape is saved with the diagram: closing must offer to save it.
+    QVERIFY(f.doc.IsModified());
 }
 
 void GestureSelectTest::labelCornerGripResizesThatLabelAlone() {
