@@ -173,9 +173,35 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         ReportPrintFailure(loaded.message, command.kind);
         return false;
     }
+    const bool toPdf = command.kind == ShellCommand::Kind::PrintToPdf;
+    const QString file = QDir::toNativeSeparators(command.file);
+    // A script asked for a PDF of a diagram: other content would give it an empty file or
+    // none at all, with success reported.
+    if (toPdf && loaded.status == LoadStatus::NotDiagram) {
+        ReportPrintFailure(
+            ToLocal(
+                QStringLiteral("%1 is not a Vorlan document, so no PDF was written.").arg(file)),
+            command.kind);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(command.file).fileName());
-    if (command.kind == ShellCommand::Kind::PrintToPdf) {
+    if (toPdf) {
+        // Opened to append, so that a file already there is not emptied before the printing
+        // replaces it; one made only for the test is taken away again.
+        QFile probe(command.output);
+        const bool existed = probe.exists();
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            ReportPrintFailure(
+                ToLocal(QStringLiteral("Cannot write the PDF file %1: %2.")
+                            .arg(QDir::toNativeSeparators(command.output), probe.errorString())),
+                command.kind);
+            return false;
+        }
+        probe.close();
+        if (!existed) {
+            probe.remove();
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(command.output);
     } else {
@@ -198,9 +224,16 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     // printed, and that is no failure.
     if (!outcome.printed && !outcome.error.empty()) {
         ReportPrintFailure(
-            ToLocal(QStringLiteral("%1 could not be printed: %2")
-                        .arg(QDir::toNativeSeparators(command.file), FromLocal(outcome.error))),
+            ToLocal(
+                QStringLiteral("%1 could not be printed: %2").arg(file, FromLocal(outcome.error))),
             command.kind);
+        return false;
+    }
+    if (!outcome.printed && toPdf) {
+        ReportPrintFailure(ToLocal(QStringLiteral("%1 is an empty diagram and fit to page is off, "
+                                                  "so nothing was printed and no PDF was written.")
+                                       .arg(file)),
+                           command.kind);
         return false;
     }
     return true;

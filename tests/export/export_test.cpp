@@ -418,10 +418,10 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     };
     for (const Case& c : cases) {
         int status = 0;
-        const std::string out = RunVorlan(c.args, status);
+        const std::string said = RunVorlan(c.args, status);
         EXPECT_NE(status, 0) << c.args;
-        EXPECT_NE(out.find(c.expected), std::string::npos) << c.args << " -> " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(said.find(c.expected), std::string::npos) << c.args << " -> " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
     int status = 1;
     const std::string json = RunVorlan("--dump " + good, status);
@@ -466,6 +466,13 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
         file.write("Vorlan Document v1.00\n\x03\x00\x00\x00\x06\x00", 28);
     }
 
+    const std::string foreign = dir.filePath("notes.pmo").toStdString();
+    {
+        QFile file(QString::fromStdString(foreign));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("shopping list\n");
+    }
+
     struct Case {
         std::string input;
         int exitCode;
@@ -474,7 +481,9 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
     };
     const Case cases[] = {
         {good, 0, true, ""},
-        {nothing, 0, false, ""},  // an empty diagram without fit to page prints nothing
+        // An empty diagram without fit to page prints nothing: the script is told.
+        {nothing, 1, false, "no PDF was written"},
+        {foreign, 1, false, "not a Vorlan document"},
         {farOut, 1, false, "too far"},
         {cut, 1, false, "cut.pmo"},
     };
@@ -488,6 +497,34 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.input << " -> " << out;
         EXPECT_EQ(QFile::exists(pdf), c.pdfWritten) << c.input;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.input << " -> " << out;
+    }
+    // A PDF that cannot be written is named with the reason; a file already there is kept.
+    for (const QString& pdf : {dir.filePath("no such folder/out.pdf"), dir.filePath("kept.pdf")}) {
+        const bool existing = pdf.endsWith(QLatin1String("kept.pdf"));
+        if (existing) {
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner));
+        }
+        int status = 0;
+        const std::string out =
+            RunVorlan("--print-to-pdf '" + pdf.toStdString() + "' " + good, status, environment);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        if (existing && WEXITSTATUS(status) == 0) {
+            continue;  // root writes through the permissions
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        EXPECT_NE(out.find("Cannot write the PDF file " + pdf.toStdString()), std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("QPainter"), std::string::npos) << out;
+        if (existing) {
+            QFile::setPermissions(pdf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("old"));
+        }
     }
     // A command line that makes no sense is answered with the usage, display or not.
     for (const std::string& args :
