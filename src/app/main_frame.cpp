@@ -499,6 +499,9 @@ void MainFrame::FillWindowList(QMenu* popup) {
     for (ChildFrame* child : children) {
         QString title = child->Title();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (child->isWindowModified()) {
+            title += QLatin1Char('*');
+        }
         QAction* action = popup->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
         action->setCheckable(true);
         action->setChecked(child == active);

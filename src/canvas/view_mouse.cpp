@@ -2,6 +2,7 @@
 // double click and the item context menu.
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
@@ -138,6 +139,27 @@ void VorlanView::mouseMoveEvent(QMouseEvent* event) {
         SelectDrag(p);
     } else {
         Hover(p);
+    }
+}
+
+void VorlanView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    // No move over the canvas follows once the pointer is over the toolbar or another window,
+    // so a label's hover frame would stay; a gesture in progress keeps its state.
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+        return;
+    }
+    bool changed = false;
+    for (DiagramItem* item : document_.GetItems()) {
+        if (item->TypeCode() == kLabelCode) {
+            auto* label = static_cast<TextLabel*>(item);
+            changed = changed || label->hot;
+            label->hot = false;
+            label->grip = LabelGrip::None;
+        }
+    }
+    if (changed) {
+        Repaint();
     }
 }
 

@@ -127,6 +127,7 @@ class VorlanView : public QWidget, public ViewPlacement {
     // --- mouse gestures (view_mouse.cpp) ---
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // Whether the event lies on the canvas itself: not past the window's edge, nor on a bar.
     bool InCanvasArea(const QMouseEvent* event) const;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -173,6 +173,11 @@ class MainFrameTest : public QObject {
         QCOMPARE(items.mid(3), QStringList({"-", "&1 Pellumo1|", "&2 Pellumo2|"}));
         QAction* entry = window->actions().value(5);
         QVERIFY(entry->isChecked());  // the active one
+        // A document with unsaved changes is marked as in its title.
+        first->Document().Add(std::make_unique<FactTable>());
+        OpenPopup(window);
+        QCOMPARE(DescribeMenu(window).mid(3), QStringList({"-", "&1 Pellumo1*|", "&2 Pellumo2|"}));
+        first->Document().SetModifiedFlag(false);
 
         window->actions().value(4)->trigger();
         QCOMPARE(frame_->ActiveChild(), first);

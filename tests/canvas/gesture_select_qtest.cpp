@@ -365,6 +365,16 @@ void GestureSelectTest::hoverShowsAndHidesLabelFrame() {
     QVERIFY(!label->hot);
     QCOMPARE(label->grip, LabelGrip::None);
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);
+
+    // The pointer leaves the window straight from the label (to the toolbar, say): no move
+    // over the canvas follows, and the frame goes with the pointer.
+    mouse.Move(Point{120, 120});
+    QVERIFY(label->hot);
+    QEvent leave(QEvent::Leave);
+    QCOMPARE(paintsAfter([&] { QApplication::sendEvent(f.view.get(), &leave); }), uint64_t(1));
+    QVERIFY(!label->hot);
+    QCOMPARE(label->grip, LabelGrip::None);
+    QCOMPARE(paintsAfter([&] { QApplication::sendEvent(f.view.get(), &leave); }), uint64_t(0));
 }
 
 void GestureSelectTest::doubleClickOpensEditorOfPickedItem_data() {
