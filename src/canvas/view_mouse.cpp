@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
@@ -347,7 +349,46 @@ void VorlanView::ConnectRelease(Point p, bool wasConnecting) {
 void VorlanView::ContextMenuAt(Point p, const QPoint& globalPos) {
     dragPart = RelationshipPart::None;
     dragRelationship = nullptr;
-    contextItem = FrontHit(p);
+    ContextMenuFor(FrontHit(p), globalPos);
+}
+
+void VorlanView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard || rubberBanding || connecting ||
+        QApplication::mouseButtons() != Qt::NoButton) {
+        // The mouse's menu comes with the right button's release.
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    // The Menu key or Shift+F10: the menu of the front-most selected item, at its corner.
+    for (DiagramItem* item : document_.GetItems()) {
+        if (!item->selected || item->TypeCode() == kRelationshipCode) {
+            continue;
+        }
+        const QRect area(QPoint(0, 0), CanvasAreaSize());
+        const int64_t cx = int64_t(item->x) + canvasOrigin.x + 10;
+        const int64_t cy = int64_t(item->y) + canvasOrigin.y + 10;
+        const QPoint client(int(std::clamp<int64_t>(cx, 0, std::max(0, area.right()))),
+                            int(std::clamp<int64_t>(cy, 0, std::max(0, area.bottom()))));
+        event->accept();
+        ContextMenuFor(item, mapToGlobal(client));
+        return;
+    }
+    event->accept();
+}
+
+void VorlanView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the other key for the context menu; only the Menu key comes as one by itself.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                               mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
+    contextItem = item;
     if (contextItem == nullptr || app_.resources == nullptr ||
         app_.resources->ItemContextMenu == nullptr) {
         return;

@@ -128,6 +128,8 @@ class VorlanView : public QWidget, public ViewPlacement {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Whether the event lies on the canvas itself: not past the window's edge, nor on a bar.
     bool InCanvasArea(const QMouseEvent* event) const;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -154,6 +156,7 @@ class VorlanView : public QWidget, public ViewPlacement {
     void ConnectPress(Point p);
     void ConnectRelease(Point p, bool wasConnecting);
     void ContextMenuAt(Point p, const QPoint& globalPos);
+    void ContextMenuFor(DiagramItem* item, const QPoint& globalPos);
     void OpenEditor(DiagramItem* item);
 
   protected:

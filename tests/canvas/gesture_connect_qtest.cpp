@@ -1,5 +1,6 @@
 // Connect mode, the item context menu, and gestures that outlive a change of mode.
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +45,7 @@ class GestureConnectTest : public QObject {
     void itemDeletedDuringGesture();
     void contextMenuOnlyOverHitItems();
     void contextMenuCommandActsOnItem();
+    void contextMenuFromTheKeyboard();
 };
 
 void GestureConnectTest::dimensionToFactJoinsWithoutQuestion() {
@@ -306,6 +308,59 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);
     // The right button never changes the selection.
     QVERIFY(!dim->selected && fact->selected);
+}
+
+// The Menu key and Shift+F10 open the menu of the front-most selected item that has one.
+void GestureConnectTest::contextMenuFromTheKeyboard() {
+    ViewFixture f;
+    DimensionTable* dim = f.AddDimension("Customer", 100, 100);
+    FactTable* fact = f.AddFact("Sales", 400, 100);
+    Relationship* rel = f.Join(*dim, *fact);
+    f.Settle();
+    auto menuKey = [&f] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                f.view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(f.view.get(), &event);
+    };
+
+    // Nothing selected, or only a relationship: no menu.
+    for (bool relationshipSelected : {false, true}) {
+        rel->selected = relationshipSelected;
+        bool seen = false;
+        WhenPopupOpens(seen, [](QMenu&) {});
+        menuKey();
+        QTest::qWait(100);
+        QVERIFY(!seen);
+        QCOMPARE(f.view->contextItem, nullptr);
+    }
+
+    dim->selected = true;
+    QCOMPARE(f.doc.IndexOf(dim), int64_t(1));
+    bool seen = false;
+    QPoint shownAt;
+    WhenPopupOpens(seen, [&shownAt](QMenu& menu) {
+        shownAt = menu.pos();
+        for (QAction* action : menu.actions()) {
+            if (action->text() == "Send to Back") {
+                QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu.actionGeometry(action).center());
+            }
+        }
+    });
+    menuKey();
+    QVERIFY(seen);
+    QCOMPARE(f.view->contextItem, dim);
+    QCOMPARE(f.doc.IndexOf(dim), int64_t(f.doc.ItemCount() - 1));
+    // At the item, not wherever the pointer happens to be.
+    QCOMPARE(f.view->mapFromGlobal(shownAt), QPoint(dim->x + 10, dim->y + 10));
+
+    // Shift+F10 does the same.
+    seen = false;
+    f.view->contextItem = nullptr;
+    WhenPopupOpens(seen, [](QMenu&) {});
+    QTest::keyClick(f.view.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(seen);
+    QCOMPARE(f.view->contextItem, dim);
 }
 
 QTEST_MAIN(GestureConnectTest)
