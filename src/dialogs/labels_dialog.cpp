@@ -1,5 +1,6 @@
 #include "dialogs/labels_dialog.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextDocument>
@@ -32,6 +33,13 @@ void LabelTextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void LabelTextBox::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        selectAll();
+    }
 }
 
 QString LabelsDialog::ToBoxText(const std::string& text) {

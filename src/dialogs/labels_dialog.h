@@ -14,13 +14,15 @@ class DiagramItem;
 class TextLabel;
 
 // The text box of the Labels dialog: Enter is left to the dialog, Ctrl+Enter types a line
-// break, and Tab moves on to the next control.
+// break, and Tab moves on to the next control; reached with Tab, the whole text is selected,
+// as in the other dialogs' text fields, so that typing replaces a default text.
 class LabelTextBox : public QPlainTextEdit {
   public:
     explicit LabelTextBox(QWidget* parent = nullptr);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // Steps through the document's labels and edits their texts one at a time (dialog 131).

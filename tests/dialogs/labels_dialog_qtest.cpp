@@ -205,6 +205,15 @@ void LabelsDialogTest::typingEditsTheLabelLive() {
     // A non-breaking space is kept as typed, not turned into a plain one.
     c.text->insertPlainText(QString(QChar(0x00A0)));
     QCOMPARE(label->text, std::string("a\r\nbcd \xC2\xA0"));
+
+    // Reached with Tab, the box has its whole text selected: typing replaces it.
+    c.text->clearFocus();
+    QWidget* before = c.text->previousInFocusChain();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(c.text->hasFocus());
+    QTest::keyClicks(c.text, "Note");
+    QCOMPARE(label->text, std::string("Note"));
 }
 
 void LabelsDialogTest::enterClosesAndCtrlEnterBreaksTheLine() {
