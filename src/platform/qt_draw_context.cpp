@@ -259,7 +259,8 @@ void QtDrawContext::LineTo(int32_t x, int32_t y) {
 
 void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, int32_t right,
                              int32_t bottom, uint32_t flags) {
-    if (right <= left || bottom <= top || text.empty()) {
+    // Text never leaves its rectangle, so one out of sight draws nothing.
+    if (right <= left || bottom <= top || text.empty() || !RectVisible(left, top, right, bottom)) {
         return;
     }
     if (!fontApplied_) {
@@ -473,8 +474,13 @@ bool QtDrawContext::RectVisible(int32_t left, int32_t top, int32_t right, int32_
             if (invertible) {
                 hasVisible_ = true;
                 // One unit of slack against rounding in scaled mappings.
-                visible_ = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()))
-                               .adjusted(-1, -1, 1, 1);
+                visible_ = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+                // A clip set before drawing began (a band of a tall picture) narrows it further:
+                // otherwise every band would draw every row of a table that spans them all.
+                if (painter_.hasClipping()) {
+                    visible_ = visible_.intersected(painter_.clipBoundingRect());
+                }
+                visible_.adjust(-1, -1, 1, 1);
             }
         }
     }

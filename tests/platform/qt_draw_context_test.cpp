@@ -165,5 +165,32 @@ TEST(QtDrawContext, RectVisibleFollowsTheMapping) {
     canvas.Done();
 }
 
+// A clip set before drawing (one band of a tall picture) narrows what counts as visible, and
+// text outside it is left out while text across its edge is cut at it.
+TEST(QtDrawContext, ClipSetBeforeDrawingNarrowsTheVisibleArea) {
+    Canvas canvas(100, 100);
+    canvas.painter.setClipRect(QRect(0, 40, 100, 20));
+    EXPECT_FALSE(canvas.dc.RectVisible(0, 0, 100, 30));
+    EXPECT_FALSE(canvas.dc.RectVisible(0, 70, 100, 90));
+    EXPECT_TRUE(canvas.dc.RectVisible(0, 30, 100, 45));
+    canvas.dc.SelectFont(SharedFont::BoldFont);
+    for (int top : {0, 12, 24, 36, 48, 60, 72, 84}) {
+        canvas.dc.DrawText("MMMMMMMM", 0, top, 100, top + 12, TextFlag::SingleLine);
+    }
+    const QImage img = canvas.Done();
+    auto darkRows = [&img](int from, int to) {
+        int dark = 0;
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_EQ(darkRows(0, 40), 0);
+    EXPECT_GT(darkRows(40, 60), 0);
+    EXPECT_EQ(darkRows(60, 100), 0);
+}
+
 }  // namespace
 }  // namespace vorlan
