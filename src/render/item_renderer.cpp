@@ -80,16 +80,67 @@ void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& l
     dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
 }
 
-void DrawRow(DrawContext& dc, const Table& table, TableLayout& layout, const std::string& text) {
-    const int32_t left = Sat(int64_t{table.x} + TextMargin);
-    const int32_t right = Sat(int64_t{table.x} + TableWidth - TextMargin);
-    const int32_t bottom = Sat(int64_t{layout.rowTop} + layout.h);
-    // Very long tables mostly lie outside the output.
-    if (dc.RectVisible(left, layout.rowTop, right, bottom)) {
-        dc.DrawText(text, left, layout.rowTop, right, bottom, kRowFlags);
+// The rows of a table, counted from 0, that can reach the output. Very long tables mostly
+// lie outside it, and a tall picture painted in bands would otherwise walk every row of a
+// table spanning them all once per band; the visible rows are one run, found by halving.
+class RowWindow {
+  public:
+    RowWindow(const DrawContext& dc, const Table& table, const TableLayout& layout, int64_t rows)
+        : dc_(dc),
+          left_(Sat(int64_t{table.x} + TextMargin)),
+          right_(Sat(int64_t{table.x} + TableWidth - TextMargin)),
+          top_(layout.rowTop),
+          pitch_(layout.h) {
+        if (rows <= 0 || !AnyShown(0, rows)) {
+            return;
+        }
+        int64_t lo = 0;
+        int64_t hi = rows - 1;
+        while (lo < hi) {  // the first row shown
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (AnyShown(0, mid + 1)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        first_ = lo;
+        hi = rows - 1;
+        while (lo < hi) {  // the last row shown
+            const int64_t mid = lo + (hi - lo + 1) / 2;
+            if (AnyShown(mid, rows)) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        end_ = lo + 1;
     }
-    layout.rowTop = bottom;
-}
+
+    bool Shows(int64_t row) const { return row >= first_ && row < end_; }
+
+    // Draws row `row`, made by `text` only when it is shown.
+    template <typename Text>
+    void Row(DrawContext& dc, int64_t row, Text&& text) const {
+        if (Shows(row)) {
+            dc.DrawText(text(), left_, Top(row), right_, Top(row + 1), kRowFlags);
+        }
+    }
+
+  private:
+    int32_t Top(int64_t row) const { return Sat(int64_t{top_} + row * pitch_); }
+    bool AnyShown(int64_t from, int64_t to) const {
+        return dc_.RectVisible(left_, Top(from), right_, Top(to));
+    }
+
+    const DrawContext& dc_;
+    int32_t left_;
+    int32_t right_;
+    int32_t top_;
+    int64_t pitch_;
+    int64_t first_ = 0;
+    int64_t end_ = 0;
+};
 
 void Widen(Rect& bounds, const Table& table) {
     Widen(bounds, table.x, table.y, Sat(int64_t{table.x} + TableWidth),
@@ -122,18 +173,20 @@ void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool do
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, table.name);
 
+    const RowWindow window(dc_, table, layout, rows);
+    int64_t row = 0;
     if (table.primaryKey != nullptr) {
         dc_.SelectFont(printFonts ? SharedFont::PrintBoldFont : SharedFont::BoldFont);
-        DrawRow(dc_, table, layout, table.primaryKey->name + " (PK)");
+        window.Row(dc_, row++, [&] { return table.primaryKey->name + " (PK)"; });
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     for (const auto& attribute : table.attributes) {
         if (attribute.get() != table.primaryKey) {
-            DrawRow(dc_, table, layout, attribute->name);
+            window.Row(dc_, row++, [&]() -> const std::string& { return attribute->name; });
         }
     }
     for (const Attribute* key : inherited) {
-        DrawRow(dc_, table, layout, key->name + " (FK)");
+        window.Row(dc_, row++, [&] { return key->name + " (FK)"; });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackBrush);
@@ -153,11 +206,13 @@ void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
     dc_.SelectPen(SharedPen::ThickPen);
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, table.name + " fact table");
+    const RowWindow window(dc_, table, layout, rows);
+    int64_t row = 0;
     for (const Attribute* key : inherited) {
-        DrawRow(dc_, table, layout, key->name + " (FK)");
+        window.Row(dc_, row++, [&] { return key->name + " (FK)"; });
     }
     for (const auto& attribute : table.attributes) {
-        DrawRow(dc_, table, layout, attribute->name);
+        window.Row(dc_, row++, [&]() -> const std::string& { return attribute->name; });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackPen);

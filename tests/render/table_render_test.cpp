@@ -269,6 +269,47 @@ TEST(TableRender, TablesOutOfSightStoreHeightsWithoutDrawing) {
     EXPECT_TRUE(dc.Calls(DrawOp::DrawText).empty());
 }
 
+// A table much taller than the output draws exactly the rows that reach it, wherever the
+// visible area cuts it: at the top, in the middle, at the bottom, or not at all.
+TEST(TableRender, LongTablesDrawOnlyTheRowsInSight) {
+    VorlanDoc doc;
+    DimensionTable* d = AddDimension(doc, "Long", 0, 0);
+    for (int i = 0; i < 1000; ++i) {
+        d->AddAttributeNamed("a" + std::to_string(i));
+    }
+    d->primaryKey = d->attributes[500].get();
+    // Rows start at y 21, 12 apart: the key first, then a0..a499, a501..a999.
+    struct Case {
+        int32_t top, bottom;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {0, 40, {"a500 (PK)", "a0"}},
+        {21 + 12 * 300 + 5, 21 + 12 * 302, {"a299", "a300"}},
+        {21 + 12 * 999, 30000, {"a999"}},
+        {21 + 12 * 1000 + 10, 30000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        RecordingDrawContext dc;
+        dc.clipToVisible = true;
+        dc.visibleLeft = -100;
+        dc.visibleRight = 1000;
+        dc.visibleTop = c.top;
+        dc.visibleBottom = c.bottom;
+        ItemRenderer renderer(dc, false);
+        d->DrawItem(renderer);
+        std::vector<std::string> rows;
+        for (const DrawCall& text : Texts(dc)) {
+            if (text.text != "Long") {
+                rows.push_back(text.text);
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(d->height, 18 + 1000 * 12 + 6);
+    }
+}
+
 TEST(TableRender, ExtremeCoordinatesDoNotOverflow) {
     VorlanDoc doc;
     DimensionTable* d = AddDimension(doc, "Edge", INT32_MAX - 5, INT32_MAX - 5);
