@@ -11,7 +11,9 @@
 #include <QPrinterInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
@@ -24,6 +26,7 @@
 #include "dialogs/fit_page_option.h"
 #include "dialogs/new_relationship_dialog.h"
 #include "model/vorlan_doc.h"
+#include "persist/atomic_file.h"
 #include "persist/document_file.h"
 #include "persist/qt/clipboard_transfer.h"
 #include "platform/app_resources.h"
@@ -186,11 +189,25 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(command.file).fileName());
+    // The PDF writer neither reports a full disk nor spares a file already there, so it
+    // writes into a folder of our own; the result replaces the target safely once complete.
+    QTemporaryDir staging;
+    const QString staged = staging.filePath(QStringLiteral("print.pdf"));
     if (toPdf) {
         // Opened to append, so that a file already there is not emptied before the printing
         // replaces it; one made only for the test is taken away again.
         QFile probe(command.output);
         const bool existed = probe.exists();
+        std::error_code ec;
+        const auto type = std::filesystem::status(FileSystemPath(command.output), ec).type();
+        if (existed && type != std::filesystem::file_type::regular) {
+            // Opening a pipe would wait for a reader; a device would be replaced or fed.
+            ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: it is not "
+                                                      "a plain file.")
+                                           .arg(QDir::toNativeSeparators(command.output))),
+                               command.kind);
+            return false;
+        }
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
             ReportPrintFailure(
                 ToLocal(QStringLiteral("Cannot write the PDF file %1: %2.")
@@ -202,8 +219,16 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         if (!existed) {
             probe.remove();
         }
+        if (!staging.isValid()) {
+            ReportPrintFailure(
+                ToLocal(QStringLiteral("No temporary folder could be made for "
+                                       "the PDF file %1: %2.")
+                            .arg(QDir::toNativeSeparators(command.output), staging.errorString())),
+                command.kind);
+            return false;
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(command.output);
+        printer.setOutputFileName(staged);
     } else {
         const QPrinterInfo info = command.kind == ShellCommand::Kind::PrintTo
                                       ? QPrinterInfo::printerInfo(command.printer)
@@ -235,6 +260,25 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
                                        .arg(file)),
                            command.kind);
         return false;
+    }
+    if (toPdf) {
+        QFile pdf(staged);
+        const QByteArray bytes = pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+        // A PDF ends with its end-of-file marker; without it the writer ran out of room.
+        if (!bytes.trimmed().endsWith("%%EOF")) {
+            ReportPrintFailure(
+                ToLocal(QStringLiteral("The PDF file %1 could not be written completely, so it "
+                                       "was left as it was.")
+                            .arg(QDir::toNativeSeparators(command.output))),
+                command.kind);
+            return false;
+        }
+        const SaveResult saved = WriteFileAtomically(
+            FileSystemPath(command.output), std::string_view(bytes.constData(), bytes.size()));
+        if (!saved.ok) {
+            ReportPrintFailure(saved.message, command.kind);
+            return false;
+        }
     }
     return true;
 }

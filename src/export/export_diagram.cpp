@@ -9,12 +9,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "model/vorlan_doc.h"
+#include "persist/atomic_file.h"
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
 #include "render/view_painting.h"
@@ -41,13 +41,15 @@ Rect PictureArea(const VorlanDoc& document) {
     return area;
 }
 
+// The same safe replacement as saving a diagram: a full disk or a device in the way is
+// reported with its reason, and a picture already there stays whole until the new one is.
 bool WriteFile(const std::string& path, const QByteArray& bytes, std::string& error) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
+    const SaveResult saved =
+        WriteFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!saved.ok) {
+        error = saved.message;
     }
-    return true;
+    return saved.ok;
 }
 
 QByteArray Pdf(VorlanDoc& document, const DrawResources& resources, const Rect& area, bool fit) {

@@ -104,6 +104,11 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
     if (fs::is_directory(old)) {
         return Failure(path, "a folder of that name exists");
     }
+    // A device or a pipe would be replaced by a plain file, or, written to directly, could
+    // swallow the bytes without a word.
+    if (fs::exists(old) && !fs::is_regular_file(old)) {
+        return Failure(path, "it is not a plain file");
+    }
 
     fs::path temporary;
     int error = 0;

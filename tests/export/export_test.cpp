@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "export/dump_json.h"
@@ -410,7 +412,7 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
         {"--dump " + notDiagram.toStdString(), "not a diagram file"},
         {"--dump " + cut.toStdString(), "cut.pmo"},
         {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format"},
-        {"--export /nonexistent-dir/x.svg " + good, "cannot write"},
+        {"--export /nonexistent-dir/x.svg " + good, "Cannot save the file"},
         {"--export x.svg", "--export needs"},
         {"--export " + out + "/x.png " + good + " --fit", "--fit applies to PDF"},
         {"--export " + out + "/x.svg --scale 2 " + good, "--scale applies to PNG"},
@@ -525,6 +527,20 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), QByteArray("old"));
         }
+    }
+    // Something other than a file in place of the output (a pipe here; a device likewise)
+    // would hold the program or swallow the bytes: refused, and left as it is.
+    for (const std::string& verb : {std::string("--print-to-pdf"), std::string("--export")}) {
+        const std::string pipe =
+            dir.filePath(verb == "--export" ? "pipe.svg" : "pipe.pdf").toStdString();
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const std::string args = verb + " " + pipe + " " + good;
+        int status = 0;
+        const std::string out = RunVorlan(args, status, environment);
+        ASSERT_TRUE(WIFEXITED(status)) << args << " -> " << out;
+        EXPECT_NE(WEXITSTATUS(status), 0) << args << " -> " << out;
+        EXPECT_NE(out.find("it is not a plain file"), std::string::npos) << args << " -> " << out;
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     }
     // A command line that makes no sense is answered with the usage, display or not.
     for (const std::string& args :

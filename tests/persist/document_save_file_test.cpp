@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
@@ -114,6 +116,17 @@ TEST_F(DocumentSaveFile, FailuresNameTheFileAndChangeNothing) {
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "folder.pmo"));
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A pipe (or a device) in the file's place is neither replaced nor written into.
+TEST_F(DocumentSaveFile, SomethingOtherThanAFileInThePlaceIsRefused) {
+    const std::string pipe = Path("pipe.pmo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SaveResult result = SaveDocumentFile(doc_, pipe);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("not a plain file"), std::string::npos) << result.message;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(doc_.IsModified());
 }
 
 TEST_F(DocumentSaveFile, UnwritableFolderFailsWhereThePermissionsHold) {
