@@ -201,10 +201,16 @@ std::string* Target(const TextEntry& e, const std::vector<DiagramItem*>& loaded)
 
 bool Fits(const TextEntry& e, const std::vector<DiagramItem*>& loaded) {
     if (e.field == kKeyField) {
-        // The key line names an attribute; only its table can be checked.
-        return e.code == kDimensionCode && e.ordinal >= 0 && size_t(e.ordinal) < loaded.size() &&
-               loaded[size_t(e.ordinal)]->TypeCode() == e.code &&
-               loaded[size_t(e.ordinal)]->id == e.identity;
+        // The key line found the key by its first line; the whole name must start with it.
+        if (e.code != kDimensionCode || e.ordinal < 0 || size_t(e.ordinal) >= loaded.size() ||
+            loaded[size_t(e.ordinal)]->TypeCode() != e.code ||
+            loaded[size_t(e.ordinal)]->id != e.identity) {
+            return false;
+        }
+        const Attribute* key =
+            static_cast<const DimensionTable*>(loaded[size_t(e.ordinal)])->primaryKey;
+        // Without one (a first line of "---&---" reads as no key) there is nothing to compare.
+        return key == nullptr || FirstLineOf(e.text) == key->name;
     }
     const std::string* target = Target(e, loaded);
     return target != nullptr && FirstLineOf(e.text) == *target;
@@ -218,7 +224,11 @@ void ApplyTexts(std::vector<TextEntry>& entries, const std::vector<DiagramItem*>
     }
     // A primary key was found by the first lines of the names; find it again by the whole
     // names once they are back.
-    std::unordered_map<DimensionTable*, std::optional<std::string>> keyNames;
+    struct KeyName {
+        std::optional<std::string> name;
+        Attribute* found = nullptr;  // the key the record found, kept if the name finds none
+    };
+    std::unordered_map<DimensionTable*, KeyName> keyNames;
     auto keyNameOf = [&](DiagramItem* item) -> std::optional<std::string>* {
         if (item->TypeCode() != kDimensionCode) {
             return nullptr;
@@ -226,9 +236,10 @@ void ApplyTexts(std::vector<TextEntry>& entries, const std::vector<DiagramItem*>
         auto* dim = static_cast<DimensionTable*>(item);
         auto [it, added] = keyNames.try_emplace(dim);
         if (added && dim->primaryKey != nullptr) {
-            it->second = dim->primaryKey->name;
+            it->second.name = dim->primaryKey->name;
+            it->second.found = dim->primaryKey;
         }
-        return &it->second;
+        return &it->second.name;
     };
     for (TextEntry& e : entries) {
         DiagramItem* item = loaded[size_t(e.ordinal)];
@@ -241,8 +252,9 @@ void ApplyTexts(std::vector<TextEntry>& entries, const std::vector<DiagramItem*>
         }
         *Target(e, loaded) = std::move(e.text);
     }
-    for (auto& [dim, name] : keyNames) {
-        dim->primaryKey = name ? dim->FindAttribute(*name) : nullptr;
+    for (auto& [dim, key] : keyNames) {
+        Attribute* named = key.name ? dim->FindAttribute(*key.name) : nullptr;
+        dim->primaryKey = named != nullptr ? named : key.found;
     }
 }
 

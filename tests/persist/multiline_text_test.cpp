@@ -121,6 +121,32 @@ TEST(MultilineText, DamagedTextBlockIsIgnoredNotFatal) {
     }
 }
 
+// A key entry that does not fit the key its record found drops the block, and the key the
+// record found stays: block damage never costs a dimension its key or a fact its "(FK)" row.
+TEST(MultilineText, DamagedKeyEntryKeepsTheKeyOfTheRecord) {
+    VorlanDoc doc;
+    auto* dim = doc.Add(std::make_unique<DimensionTable>());
+    dim->AddAttributeNamed("id\nlong");
+    dim->AddAttributeNamed("name");
+    dim->primaryKey = dim->attributes[0].get();
+    auto* fact = doc.Add(std::make_unique<FactTable>());
+    CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
+    std::string bytes = SaveDocumentToBytes(doc);
+    // The key's entry is the last one: its first line made to differ, at the same length.
+    const size_t key = bytes.rfind("id\\nlong");
+    ASSERT_NE(key, std::string::npos);
+    bytes.replace(key, 2, "ID");
+
+    VorlanDoc loaded;
+    ASSERT_EQ(LoadDocumentFromBytes(bytes, loaded).status, LoadStatus::Ok);
+    auto* d = static_cast<DimensionTable*>(loaded.ItemAt(1));
+    auto* f = static_cast<FactTable*>(loaded.ItemAt(2));
+    EXPECT_EQ(d->attributes[0]->name, "id");  // the block was dropped as a whole
+    ASSERT_NE(d->primaryKey, nullptr);
+    EXPECT_EQ(d->primaryKey, d->attributes[0].get());
+    ASSERT_EQ(InheritedKeys(*f).size(), 1u);
+}
+
 TEST(MultilineText, TableNamesAttributesAndKeysComeBackWhole) {
     VorlanDoc doc;
     auto* dim = doc.Add(std::make_unique<DimensionTable>());
