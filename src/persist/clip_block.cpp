@@ -192,7 +192,14 @@ void BlockPaste::ReadRecords(std::span<const uint8_t> block) {
         if (!item) {
             continue;  // an unknown code: the next 4 bytes are taken as the next code
         }
-        const int32_t freshId = item->id;
+        int32_t freshId = item->id;
+        // Fresh identities wrap at the end of the 32-bit range, where a file may already use
+        // them: a pasted item never takes one the document holds, or a saved link to one of
+        // the two would come back joined to the other.
+        while (doc_.FindItemById(freshId) != nullptr) {
+            freshId = Counters::NextItemId;
+            RaiseCounter(Counters::NextItemId);
+        }
         item->ReadClipboard(reader);
         if (reader.Failed()) {
             break;  // a record cut short: the item is dropped, and nothing after it is whole

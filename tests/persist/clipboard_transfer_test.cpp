@@ -222,6 +222,34 @@ TEST(ClipboardTransfer, PastedRelationshipEndsFollowTheBlockOnly) {
 // A block that repeats an identity (a diagram loaded from an odd file can have that) must not
 // leave one of two relationships out of its table's lists: deleting the table would leave it
 // pointing at freed memory.
+// A document from a file may hold the identities the counter hands out next (identities at
+// the end of the 32-bit range make it wrap onto them): pasted items take others.
+TEST(ClipboardTransfer, PastedItemsNeverTakeAnIdentityTheDocumentHolds) {
+    Star source;
+    source.doc.SelectAll(true);
+    const auto block = cliptest::CopyBlock(source.doc);
+
+    VorlanDoc doc;
+    std::vector<std::unique_ptr<TextLabel>> labels(8);
+    for (auto& label : labels) {
+        label = std::make_unique<TextLabel>();
+    }
+    // Given the identities the next items would get, as such a file gives them.
+    std::vector<DiagramItem*> held;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i]->id = WrapAdd(Counters::NextItemId, int64_t(i));
+        held.push_back(doc.Add(std::move(labels[i])));
+    }
+    ASSERT_EQ(PasteBlock(doc, block, Point{}), 6u);
+    std::set<int32_t> ids;
+    for (DiagramItem* item : doc.GetItems()) {
+        EXPECT_TRUE(ids.insert(item->id).second) << item->id;
+    }
+    for (DiagramItem* item : held) {
+        EXPECT_EQ(doc.FindItemById(item->id), item);
+    }
+}
+
 TEST(ClipboardTransfer, RepeatedIdentitiesStayDistinctAfterPaste) {
     auto table = [](Bytes& b, int32_t id, int32_t x) {
         b.Int(3).Int(id).Int(x).Int(0).Int(40).Int(18).Str("T").Int(0).Int(0);
