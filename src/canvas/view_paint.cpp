@@ -14,6 +14,20 @@ namespace vorlan {
 void VorlanView::paintEvent(QPaintEvent* event) {
     (void)event;
     const QSize area = CanvasAreaSize();
+    // While a print job runs, every painting would use the print fonts and miss the selection
+    // the job has put aside. The preview is a window of its own here, with the views still in
+    // sight behind it, so they keep showing what they showed before the job.
+    if (app_.printing && !shownFrame_.isNull()) {
+        QPainter window(this);
+        window.fillRect(rect(), Qt::white);
+        window.drawImage(QPoint(0, 0), shownFrame_);
+        if (hBar_->isVisible() && vBar_->isVisible()) {
+            window.fillRect(QRect(area.width(), area.height(), width() - area.width(),
+                                  height() - area.height()),
+                            palette().window());
+        }
+        return;
+    }
     const qreal ratio = devicePixelRatioF();
     // At least one pixel, so that a window squeezed to nothing still runs the items' drawing
     // (tables keep their heights up to date while they are drawn).

@@ -391,11 +391,20 @@ void PrintTest::previewCommandRunsTheJob() {
     bool printingWhileOpen = false;
     size_t selectedWhileOpen = 99;
     bool jobWhileOpen = false;
+    // The view stays in sight behind the preview window: it keeps its picture, selection
+    // dots and screen fonts, and paints nothing new while the job runs.
+    h.Drain();
+    const QImage before = h.view->grab().toImage();
+    QImage whileOpen;
+    uint64_t paintsWhileOpen = 99;
     OnModal([&](QWidget* modal) {
         sawPreview = qobject_cast<QPrintPreviewDialog*>(modal) != nullptr;
         printingWhileOpen = h.app.printing;
         selectedWhileOpen = h.Selected().size();
         jobWhileOpen = h.view->CurrentPrintJob() != nullptr;
+        const uint64_t paints = h.view->PaintCount();
+        whileOpen = h.view->grab().toImage();
+        paintsWhileOpen = h.view->PaintCount() - paints;
         static_cast<QDialog*>(modal)->reject();
     });
     QVERIFY(h.view->HandleCommand(cmd::FilePrintPreview));
@@ -403,6 +412,8 @@ void PrintTest::previewCommandRunsTheJob() {
     QVERIFY(printingWhileOpen);
     QCOMPARE(selectedWhileOpen, size_t(0));
     QVERIFY(jobWhileOpen);
+    QCOMPARE(paintsWhileOpen, uint64_t(0));
+    QCOMPARE(whileOpen, before);
     QVERIFY(!h.app.printing);
     QCOMPARE(h.view->CurrentPrintJob(), nullptr);
     QVERIFY(a->selected);
