@@ -197,6 +197,7 @@ void DimensionTablesDialog::NewDimension() {
     }
     currentAttribute = nullptr;
     auto dimension = std::make_unique<DimensionTable>();
+    dimension->id = document.UnusedIdentity(dimension->id);
     dimension->PlaceInView(view);
     currentDimension = document.Add(std::move(dimension));
     const int row =

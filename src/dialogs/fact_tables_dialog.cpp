@@ -123,6 +123,7 @@ void FactTablesDialog::SelectFact() {
 void FactTablesDialog::NewFact() {
     currentAttribute = nullptr;
     auto fact = std::make_unique<FactTable>();
+    fact->id = document.UnusedIdentity(fact->id);
     fact->PlaceInView(view);
     currentFact = document.Add(std::move(fact));
     const int row = entries::Add(*factList_, FromLocal(currentFact->name), currentFact);

@@ -143,6 +143,7 @@ void LabelsDialog::Next() {
 
 void LabelsDialog::NewLabel() {
     auto label = std::make_unique<TextLabel>();
+    label->id = document.UnusedIdentity(label->id);
     label->PlaceInView(view);
     const int32_t newId = label->id;
     const TextLabel* added = document.Add(std::move(label));

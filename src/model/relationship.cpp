@@ -296,6 +296,7 @@ void Relationship::DragPart(RelationshipPart part, Point point) {
 Relationship* CreateRelationship(VorlanDoc& document, Table& from, Table& to,
                                  RelationshipKind kind) {
     auto rel = std::make_unique<Relationship>();
+    rel->id = document.UnusedIdentity(rel->id);
     rel->SetFromTable(&from);
     rel->SetToTable(&to);
     rel->PlaceEnds();

@@ -271,6 +271,14 @@ int64_t VorlanDoc::IndexOf(const DiagramItem* item) const {
     return it != items_.end() && it->get() == item ? int64_t(it - items_.begin()) : -1;
 }
 
+int32_t VorlanDoc::UnusedIdentity(int32_t id) const {
+    while (FindItemById(id) != nullptr) {
+        id = Counters::NextItemId;
+        RaiseCounter(Counters::NextItemId);
+    }
+    return id;
+}
+
 DiagramItem* VorlanDoc::FindItemById(int32_t id) const {
     const IdBucket* bucket = byId_.Find(id);
     if (bucket == nullptr) {

@@ -48,6 +48,10 @@ class VorlanDoc {
     int64_t IndexOf(const DiagramItem* item) const;
 
     DiagramItem* FindItemById(int32_t id) const;
+    // `id` when no item of the document has it, else the next identity from the counter
+    // that none has. Fresh identities wrap at the end of the 32-bit range, where a file may
+    // already use them; a new item sharing one would be saved as the other to its links.
+    int32_t UnusedIdentity(int32_t id) const;
     Table* FindTableById(int32_t id) const;
     Relationship* FindRelationship(int32_t fromId, int32_t toId) const;
 

@@ -192,14 +192,7 @@ void BlockPaste::ReadRecords(std::span<const uint8_t> block) {
         if (!item) {
             continue;  // an unknown code: the next 4 bytes are taken as the next code
         }
-        int32_t freshId = item->id;
-        // Fresh identities wrap at the end of the 32-bit range, where a file may already use
-        // them: a pasted item never takes one the document holds, or a saved link to one of
-        // the two would come back joined to the other.
-        while (doc_.FindItemById(freshId) != nullptr) {
-            freshId = Counters::NextItemId;
-            RaiseCounter(Counters::NextItemId);
-        }
+        const int32_t freshId = doc_.UnusedIdentity(item->id);
         item->ReadClipboard(reader);
         if (reader.Failed()) {
             break;  // a record cut short: the item is dropped, and nothing after it is whole
@@ -267,6 +260,7 @@ size_t PasteBlock(VorlanDoc& doc, std::span<const uint8_t> block, Point canvasOr
 
 DiagramItem* PastePlainText(VorlanDoc& doc, std::string_view text, Point canvasOrigin) {
     auto label = std::make_unique<TextLabel>();
+    label->id = doc.UnusedIdentity(label->id);
     label->text = std::string(text.substr(0, text.find('\0')));
     label->x = WrapAdd(0, -int64_t(canvasOrigin.x));
     label->y = WrapAdd(0, -int64_t(canvasOrigin.y));

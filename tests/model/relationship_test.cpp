@@ -60,6 +60,28 @@ TEST(RelationshipLinks, ATableThatRefusesASharedIdentityIsNotLinked) {
     EXPECT_TRUE(b->incoming.empty());
 }
 
+// A document from a file may hold the identities the counter hands out next (identities
+// at the end of the 32-bit range make it wrap onto them): a new relationship takes another,
+// so that saving cannot make its links name the wrong item.
+TEST(RelationshipLinks, ANewRelationshipNeverSharesAnIdentity) {
+    VorlanDoc doc;
+    auto* from = doc.Add(std::make_unique<DimensionTable>());
+    auto* to = doc.Add(std::make_unique<FactTable>());
+    std::vector<std::unique_ptr<TextLabel>> labels(4);
+    for (auto& label : labels) {
+        label = std::make_unique<TextLabel>();
+    }
+    const int32_t next = Counters::NextItemId;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i]->id = WrapAdd(next, int64_t(i));
+        doc.Add(std::move(labels[i]));
+    }
+    Relationship* rel = CreateRelationship(doc, *from, *to, RelationshipKind::OneToMany);
+    EXPECT_EQ(rel->id, WrapAdd(next, 4));
+    EXPECT_EQ(doc.FindItemById(rel->id), rel);
+    EXPECT_EQ(doc.UnusedIdentity(from->id + 100000), from->id + 100000);
+}
+
 TEST(RelationshipLinks, ResolveLinksFindsTablesByStoredIdentity) {
     VorlanDoc doc;
     auto* a = AddTable<DimensionTable>(doc, 0, 0);
