@@ -26,9 +26,10 @@ QColor ToQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-// Stock pens are one device pixel wide whatever the mapping.
-QPen StockPen(const QColor& color) {
-    QPen pen(color, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+// Stock pens are one device pixel wide whatever the mapping; on a screen of whole device
+// pixels per pixel (`hair`), one pixel of the screen, as the thick pen scales too.
+QPen StockPen(const QColor& color, int hair) {
+    QPen pen(color, hair > 1 ? hair : 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setCosmetic(true);
     return pen;
 }
@@ -79,6 +80,43 @@ bool IsRasterDevice(const QPaintDevice* device) {
     return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
 }
 
+// Device pixels per pixel of a high-density screen picture when a whole number above 1;
+// otherwise 1, and lines stay one device pixel wide.
+int HairScale(const QPaintDevice* device) {
+    if (!IsRasterDevice(device)) {
+        return 1;
+    }
+    const qreal ratio = device->devicePixelRatioF();
+    const int whole = qRound(ratio);
+    return whole > 1 && qFuzzyCompare(ratio, qreal(whole)) ? whole : 1;
+}
+
+// A line of even device width is centred on its coordinate, where a one-pixel line covers the
+// pixel to the right and below: half a pixel across puts a one-pixel line of a high-density
+// picture on the pixels a fill of that pixel covers. Along a line nothing moves, so that its
+// flat ends stay where they were.
+class HalfPixelShift {
+  public:
+    HalfPixelShift(QPainter& painter, bool on, qreal dx = 0.5, qreal dy = 0.5)
+        : painter_(painter), dx_(on ? dx : 0), dy_(on ? dy : 0) {
+        if (dx_ != 0 || dy_ != 0) {
+            painter_.translate(dx_, dy_);
+        }
+    }
+    ~HalfPixelShift() {
+        if (dx_ != 0 || dy_ != 0) {
+            painter_.translate(-dx_, -dy_);
+        }
+    }
+    HalfPixelShift(const HalfPixelShift&) = delete;
+    HalfPixelShift& operator=(const HalfPixelShift&) = delete;
+
+  private:
+    QPainter& painter_;
+    qreal dx_;
+    qreal dy_;
+};
+
 }  // namespace
 
 QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
@@ -86,8 +124,9 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
     : painter_(painter),
       resources_(resources),
       measure_(measure != nullptr ? measure : painter.device()),
-      blackPen_(StockPen(Qt::black)),
-      whitePen_(StockPen(Qt::white)),
+      hair_(HairScale(painter.device())),
+      blackPen_(StockPen(Qt::black, hair_)),
+      whitePen_(StockPen(Qt::white, hair_)),
       whiteBrush_(Qt::white),
       blackBrush_(Qt::black),
       hollowBrush_(Qt::NoBrush),
@@ -177,6 +216,13 @@ int32_t QtDrawContext::FontCellHeight() {
     return cached;
 }
 
+bool QtDrawContext::OnePixelPen() const {
+    if (hair_ == 1 || pen_.style() == Qt::NoPen) {
+        return false;
+    }
+    return pen_.isCosmetic() ? pen_.widthF() == hair_ : pen_.widthF() == 1.0;
+}
+
 void QtDrawContext::ApplyPen(const QPen& pen) {
     // Every pen change makes the raster engine rebuild its stroker state; skip repeats.
     if (!penValid_ || !(appliedPen_ == pen)) {
@@ -219,6 +265,7 @@ void QtDrawContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t 
         return;
     }
     UsePenAndBrush();
+    const HalfPixelShift shift(painter_, OnePixelPen());
     // The outline runs through the outer pixels l..r-1 and t..b-1.
     if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
         painter_.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -232,6 +279,7 @@ void QtDrawContext::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bo
         return;
     }
     UsePenAndBrush();
+    const HalfPixelShift shift(painter_, OnePixelPen());
     if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
         painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
     } else {
@@ -247,6 +295,8 @@ void QtDrawContext::LineTo(int32_t x, int32_t y) {
     const QPoint to(x, y);
     if (to != current_) {
         UsePenAndBrush();
+        const HalfPixelShift shift(painter_, OnePixelPen(), to.x() == current_.x() ? 0.5 : 0.0,
+                                   to.y() == current_.y() ? 0.5 : 0.0);
         // Flat caps leave out the last pixel, as a LineTo must.
         if (Small(x) && Small(y) && Small(current_.x()) && Small(current_.y())) {
             painter_.drawLine(current_, to);

@@ -67,6 +67,8 @@ class QtDrawContext : public DrawContext {
 
     void ApplyMapping();
     void ApplyPen(const QPen& pen);
+    // Whether the selected pen is one pixel wide on a high-density picture.
+    bool OnePixelPen() const;
     void UsePenAndBrush();
     void UseBackgroundMode(bool opaque);
     void DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,
@@ -78,6 +80,7 @@ class QtDrawContext : public DrawContext {
     QPainter& painter_;
     const DrawResources& resources_;
     QPaintDevice* measure_;
+    const int hair_;  // device pixels per pixel for one-pixel lines
     // The selected objects; handed to the painter only when a drawing call needs them.
     const QPen blackPen_;
     const QPen whitePen_;

@@ -97,6 +97,58 @@ TEST(QtDrawContext, LinesLeaveOutTheirLastPixel) {
     EXPECT_TRUE(White(img, 40, 40));
 }
 
+// On a picture of two device pixels per pixel, one-pixel lines and frames cover both device
+// pixels of the pixel they cover at one device pixel per pixel, as a fill of it does; the
+// thick pen is twice as wide as they are, as it is at one device pixel per pixel.
+TEST(QtDrawContext, OnePixelLinesScaleWithHighDensityPictures) {
+    EnsureApplication();
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    DrawResources resources = CreateDrawResources();
+    {
+        QPainter painter(&image);
+        QtDrawContext dc(painter, resources, &image);
+        dc.SelectStock(StockObject::BlackPen);
+        dc.SelectStock(StockObject::HollowBrush);
+        dc.Rectangle(10, 10, 20, 30);
+        dc.SelectPen(SharedPen::RedPen);
+        dc.MoveTo(30, 40);
+        dc.LineTo(40, 40);
+        dc.SelectPen(SharedPen::ThickPen);
+        dc.MoveTo(5, 50);
+        dc.LineTo(5, 55);
+        dc.FillRect(10, 45, 11, 46, kBlack);  // reference: one pixel filled
+    }
+    auto covered = [&image](int x, int y) { return (image.pixel(x, y) & 0xffffff) != 0xffffff; };
+    // The fill of pixel (10, 45): device pixels 20 and 21, rows 90 and 91.
+    EXPECT_TRUE(covered(20, 90) && covered(21, 91));
+    EXPECT_FALSE(covered(19, 90) || covered(22, 90));
+    // Left frame edge on pixel 10, right on 19, top on 10, bottom on 29: the same device pixels.
+    for (int dx : {20, 21, 38, 39}) {
+        EXPECT_TRUE(covered(dx, 40)) << dx;
+    }
+    for (int dx : {19, 22, 37, 40}) {
+        EXPECT_FALSE(covered(dx, 40)) << dx;
+    }
+    for (int dy : {20, 21, 58, 59}) {
+        EXPECT_TRUE(covered(30, dy)) << dy;
+    }
+    for (int dy : {19, 22, 57, 60}) {
+        EXPECT_FALSE(covered(30, dy)) << dy;
+    }
+    // The red line on row 40, pixels 30 to 39.
+    EXPECT_EQ(image.pixel(60, 80) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(image.pixel(79, 81) & 0xffffff, 0xff0000u);
+    EXPECT_FALSE(covered(60, 79) || covered(60, 82) || covered(80, 80));
+    // The thick pen: four device pixels across.
+    int thick = 0;
+    for (int dx = 0; dx < 20; ++dx) {
+        thick += covered(dx, 104) ? 1 : 0;
+    }
+    EXPECT_EQ(thick, 4);
+}
+
 TEST(QtDrawContext, FillAndWindowOriginAndAnisotropicMapping) {
     Canvas canvas(100, 100);
     canvas.dc.SetTextMapping();
