@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 
 #include "app/command_line.h"
 #include "app/vorlan_app.h"
@@ -12,23 +11,17 @@ namespace {
 
 // Printing from the command line opens no window, so it needs no display either: without one
 // it runs offscreen instead of failing to start.
-void PrintWithoutDisplay(int argc, char** argv) {
+void PrintWithoutDisplay(const vorlan::ShellCommand& command) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-        !qEnvironmentVariableIsEmpty("DISPLAY") ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return;
-    }
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "--print-to") == 0 ||
-            std::strcmp(argv[i], "--print-to-pdf") == 0) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            return;
-        }
+    using Kind = vorlan::ShellCommand::Kind;
+    const bool printing = command.kind == Kind::Print || command.kind == Kind::PrintTo ||
+                          command.kind == Kind::PrintToPdf;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 #else
-    (void)argc;
-    (void)argv;
+    (void)command;
 #endif
 }
 
@@ -52,7 +45,7 @@ int main(int argc, char** argv) {
                      qPrintable(vorlan::CommandLineUsage()));
         return 2;
     }
-    PrintWithoutDisplay(argc, argv);
+    PrintWithoutDisplay(command);
     QApplication qtApp(argc, argv);
     vorlan::VorlanApp app;
     if (!app.InitInstance(QCoreApplication::arguments())) {

@@ -178,6 +178,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     }
     const bool toPdf = command.kind == ShellCommand::Kind::PrintToPdf;
     const QString file = QDir::toNativeSeparators(command.file);
+    const QString output = QDir::toNativeSeparators(command.output);
     // A script asked for a PDF of a diagram: other content would give it an empty file or
     // none at all, with success reported.
     if (toPdf && loaded.status == LoadStatus::NotDiagram) {
@@ -204,15 +205,14 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
             // Opening a pipe would wait for a reader; a device would be replaced or fed.
             ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: it is not "
                                                       "a plain file.")
-                                           .arg(QDir::toNativeSeparators(command.output))),
+                                           .arg(output)),
                                command.kind);
             return false;
         }
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            ReportPrintFailure(
-                ToLocal(QStringLiteral("Cannot write the PDF file %1: %2.")
-                            .arg(QDir::toNativeSeparators(command.output), probe.errorString())),
-                command.kind);
+            ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: %2.")
+                                           .arg(output, probe.errorString())),
+                               command.kind);
             return false;
         }
         probe.close();
@@ -220,11 +220,10 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
             probe.remove();
         }
         if (!staging.isValid()) {
-            ReportPrintFailure(
-                ToLocal(QStringLiteral("No temporary folder could be made for "
-                                       "the PDF file %1: %2.")
-                            .arg(QDir::toNativeSeparators(command.output), staging.errorString())),
-                command.kind);
+            ReportPrintFailure(ToLocal(QStringLiteral("No temporary folder could be made for "
+                                                      "the PDF file %1: %2.")
+                                           .arg(output, staging.errorString())),
+                               command.kind);
             return false;
         }
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -269,7 +268,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
             ReportPrintFailure(
                 ToLocal(QStringLiteral("The PDF file %1 could not be written completely, so it "
                                        "was left as it was.")
-                            .arg(QDir::toNativeSeparators(command.output))),
+                            .arg(output)),
                 command.kind);
             return false;
         }

@@ -14,18 +14,24 @@ namespace vorlan {
 void VorlanView::paintEvent(QPaintEvent* event) {
     (void)event;
     const QSize area = CanvasAreaSize();
-    // While a print job runs, every painting would use the print fonts and miss the selection
-    // the job has put aside. The preview is a window of its own here, with the views still in
-    // sight behind it, so they keep showing what they showed before the job.
-    if (app_.printing && !shownFrame_.isNull()) {
+    // The composed frame goes to the window, and the corner between the scroll bars is filled.
+    auto present = [this, &area](bool clear) {
         QPainter window(this);
-        window.fillRect(rect(), Qt::white);
+        if (clear) {
+            window.fillRect(rect(), Qt::white);  // the kept frame may predate a resize
+        }
         window.drawImage(QPoint(0, 0), shownFrame_);
         if (hBar_->isVisible() && vBar_->isVisible()) {
             window.fillRect(QRect(area.width(), area.height(), width() - area.width(),
                                   height() - area.height()),
                             palette().window());
         }
+    };
+    // While a print job runs, every painting would use the print fonts and miss the selection
+    // the job has put aside. The preview is a window of its own here, with the views still in
+    // sight behind it, so they keep showing what they showed before the job.
+    if (app_.printing && !shownFrame_.isNull()) {
+        present(true);
         return;
     }
     const qreal ratio = devicePixelRatioF();
@@ -65,13 +71,7 @@ void VorlanView::paintEvent(QPaintEvent* event) {
         shownFrame_ = std::move(image);
     }
 
-    QPainter window(this);
-    window.drawImage(QPoint(0, 0), shownFrame_);
-    if (hBar_->isVisible() && vBar_->isVisible()) {
-        window.fillRect(
-            QRect(area.width(), area.height(), width() - area.width(), height() - area.height()),
-            palette().window());
-    }
+    present(false);
 }
 
 }  // namespace vorlan

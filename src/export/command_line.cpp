@@ -1,7 +1,6 @@
 #include "export/command_line.h"
 
 #include <QGuiApplication>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -58,19 +57,6 @@ bool Load(const std::string& path, VorlanDoc& document, std::string& error) {
     }
 }
 
-// The output's extension in lower case, without the dot.
-std::string OutputFormat(const std::string& path) {
-    const size_t dot = path.find_last_of("./");
-    if (dot == std::string::npos || path[dot] != '.') {
-        return std::string();
-    }
-    std::string format = path.substr(dot + 1);
-    for (char& c : format) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return format;
-}
-
 bool ParseScale(const std::string& text, double& scale) {
     char* end = nullptr;
     scale = std::strtod(text.c_str(), &end);
@@ -115,7 +101,7 @@ int Export(int argc, char** argv, const std::vector<std::string>& args) {
         return Fail("--export needs an output file and an input file (see --help)");
     }
     // An option the format would silently ignore is a mistake worth telling.
-    const std::string format = OutputFormat(files[0]);
+    const std::string format = ExportFormat(files[0]);
     if (options.fit && format != "pdf") {
         return Fail("--fit applies to PDF output only");
     }

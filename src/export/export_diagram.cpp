@@ -3,13 +3,13 @@
 #include "export/export_formats.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -85,10 +85,22 @@ QByteArray Pdf(VorlanDoc& document, const DrawResources& resources, const Rect& 
 
 }  // namespace
 
+std::string ExportFormat(const std::string& outPath) {
+    const size_t dot = outPath.find_last_of("./");
+    if (dot == std::string::npos || outPath[dot] != '.') {
+        return std::string();
+    }
+    std::string format = outPath.substr(dot + 1);
+    for (char& c : format) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return format;
+}
+
 ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
                            const ExportOptions& options) {
     ExportResult result;
-    const QString suffix = QFileInfo(QString::fromStdString(outPath)).suffix().toLower();
+    const std::string suffix = ExportFormat(outPath);
     if (suffix != "svg" && suffix != "png" && suffix != "pdf") {
         result.error = "unknown output format for " + outPath + " (use .svg, .png or .pdf)";
         return result;

@@ -16,6 +16,10 @@ struct ExportResult {
     std::string error;  // one line, for standard error
 };
 
+// The picture format `outPath` names: its extension in lower case without the dot ("svg",
+// "png", "pdf", or whatever else it says), empty without one.
+std::string ExportFormat(const std::string& outPath);
+
 // Writes a picture of the whole diagram as the screen shows it with nothing selected, cropped to
 // the diagram's extents with a margin of 5 on a white ground. The format follows the extension
 // of `outPath`: .svg, .png or .pdf. Needs a QGuiApplication.

@@ -35,6 +35,38 @@ inline constexpr uint32_t WordBreak = 1u << 3;
 inline constexpr uint32_t ExpandTabs = 1u << 4;
 }  // namespace TextFlag
 
+// Where a single line of text `width` wide in a cell `height` high goes in its rectangle, as
+// every drawing context places it: its origin, the part of its cell inside the rectangle
+// (which gets the background colour), and whether it reaches out of the rectangle.
+struct SingleLinePlace {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t cellLeft = 0;
+    int64_t cellTop = 0;
+    int64_t cellRight = 0;
+    int64_t cellBottom = 0;
+    bool overflows = false;
+};
+
+inline SingleLinePlace PlaceSingleLine(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                       uint32_t flags, int64_t width, int64_t height) {
+    SingleLinePlace at;
+    at.x = left;
+    at.y = top;
+    if ((flags & TextFlag::Center) != 0) {
+        at.x += (int64_t{right} - left - width) / 2;
+    }
+    if ((flags & TextFlag::VCenter) != 0) {
+        at.y += (int64_t{bottom} - top - height) / 2;
+    }
+    at.cellLeft = at.x > left ? at.x : left;
+    at.cellTop = at.y > top ? at.y : top;
+    at.cellRight = at.x + width < right ? at.x + width : right;
+    at.cellBottom = at.y + height < bottom ? at.y + height : bottom;
+    at.overflows = at.x < left || at.y < top || at.x + width > right || at.y + height > bottom;
+    return at;
+}
+
 class DrawContext {
   public:
     virtual ~DrawContext() = default;

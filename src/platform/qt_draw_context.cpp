@@ -357,24 +357,14 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
 void QtDrawContext::DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,
                                    int32_t bottom, uint32_t flags) {
     const LaidOutLine& line = CachedLine(text);
-    const int64_t width = line.width;
-    const int64_t height = FontCellHeight();
-    int64_t x = left;
-    int64_t y = top;
-    if ((flags & TextFlag::Center) != 0) {
-        x += (int64_t{right} - left - width) / 2;
-    }
-    if ((flags & TextFlag::VCenter) != 0) {
-        y += (int64_t{bottom} - top - height) / 2;
-    }
+    const SingleLinePlace at =
+        PlaceSingleLine(left, top, right, bottom, flags, line.width, FontCellHeight());
     // The text's own cell gets the background colour, as an opaque text background does.
-    const QRectF cell =
-        EdgeRect(std::max<int64_t>(x, left), std::max<int64_t>(y, top),
-                 std::min<int64_t>(x + width, right), std::min<int64_t>(y + height, bottom));
+    const QRectF cell = EdgeRect(at.cellLeft, at.cellTop, at.cellRight, at.cellBottom);
     if (cell.width() > 0 && cell.height() > 0) {
         painter_.fillRect(cell, painter_.background());
     }
-    const bool overflows = x < left || y < top || x + width > right || y + height > bottom;
+    const bool overflows = at.overflows;
     UseBackgroundMode(false);  // before save(), so that restore() keeps what opaque_ says
     if (overflows) {
         painter_.save();
@@ -385,7 +375,7 @@ void QtDrawContext::DrawSingleLine(std::string_view text, int32_t left, int32_t 
             painter_.setClipRect(EdgeRect(left, top, right, bottom), Qt::IntersectClip);
         }
     }
-    const QPointF origin(static_cast<qreal>(x), static_cast<qreal>(y));
+    const QPointF origin(static_cast<qreal>(at.x), static_cast<qreal>(at.y));
     for (const QGlyphRun& run : line.runs) {
         painter_.drawGlyphRun(origin, run);
     }

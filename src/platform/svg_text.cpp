@@ -203,21 +203,13 @@ void SvgDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, 
 void SvgDrawContext::DrawSingleLine(std::string_view text, int32_t left, int32_t top, int32_t right,
                                     int32_t bottom, uint32_t flags) {
     const FaceInfo& face = Font();
-    const int64_t width = LineWidth(text);
-    const int64_t height = face.cellHeight;
-    int64_t x = left;
-    int64_t y = top;
-    if ((flags & TextFlag::Center) != 0) {
-        x += (int64_t{right} - left - width) / 2;
-    }
-    if ((flags & TextFlag::VCenter) != 0) {
-        y += (int64_t{bottom} - top - height) / 2;
-    }
+    const SingleLinePlace at =
+        PlaceSingleLine(left, top, right, bottom, flags, LineWidth(text), face.cellHeight);
+    int64_t x = at.x;
+    int64_t y = at.y;
     // The text's own cell gets the background colour, as an opaque text background does.
-    Background(Box{X(std::max<int64_t>(x, left)), Y(std::max<int64_t>(y, top)),
-                   X(std::min<int64_t>(x + width, right)),
-                   Y(std::min<int64_t>(y + height, bottom))});
-    const bool overflows = x < left || y < top || x + width > right || y + height > bottom;
+    Background(Box{X(at.cellLeft), Y(at.cellTop), X(at.cellRight), Y(at.cellBottom)});
+    const bool overflows = at.overflows;
     const int clip = overflows ? ClipFor(int64_t{right} - left, int64_t{bottom} - top) : -1;
     out_ += "<text";
     if (overflows) {

@@ -85,7 +85,7 @@ void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& l
 // table spanning them all once per band; the visible rows are one run, found by halving.
 class RowWindow {
   public:
-    RowWindow(const DrawContext& dc, const Table& table, const TableLayout& layout, int64_t rows)
+    RowWindow(DrawContext& dc, const Table& table, const TableLayout& layout, int64_t rows)
         : dc_(dc),
           left_(Sat(int64_t{table.x} + TextMargin)),
           right_(Sat(int64_t{table.x} + TableWidth - TextMargin)),
@@ -121,9 +121,9 @@ class RowWindow {
 
     // Draws row `row`, made by `text` only when it is shown.
     template <typename Text>
-    void Row(DrawContext& dc, int64_t row, Text&& text) const {
+    void Row(int64_t row, Text&& text) const {
         if (Shows(row)) {
-            dc.DrawText(text(), left_, Top(row), right_, Top(row + 1), kRowFlags);
+            dc_.DrawText(text(), left_, Top(row), right_, Top(row + 1), kRowFlags);
         }
     }
 
@@ -133,7 +133,7 @@ class RowWindow {
         return dc_.RectVisible(left_, Top(from), right_, Top(to));
     }
 
-    const DrawContext& dc_;
+    DrawContext& dc_;
     int32_t left_;
     int32_t right_;
     int32_t top_;
@@ -177,16 +177,16 @@ void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool do
     int64_t row = 0;
     if (table.primaryKey != nullptr) {
         dc_.SelectFont(printFonts ? SharedFont::PrintBoldFont : SharedFont::BoldFont);
-        window.Row(dc_, row++, [&] { return table.primaryKey->name + " (PK)"; });
+        window.Row(row++, [&] { return table.primaryKey->name + " (PK)"; });
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     for (const auto& attribute : table.attributes) {
         if (attribute.get() != table.primaryKey) {
-            window.Row(dc_, row++, [&]() -> const std::string& { return attribute->name; });
+            window.Row(row++, [&]() -> const std::string& { return attribute->name; });
         }
     }
     for (const Attribute* key : inherited) {
-        window.Row(dc_, row++, [&] { return key->name + " (FK)"; });
+        window.Row(row++, [&] { return key->name + " (FK)"; });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackBrush);
@@ -209,10 +209,10 @@ void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
     const RowWindow window(dc_, table, layout, rows);
     int64_t row = 0;
     for (const Attribute* key : inherited) {
-        window.Row(dc_, row++, [&] { return key->name + " (FK)"; });
+        window.Row(row++, [&] { return key->name + " (FK)"; });
     }
     for (const auto& attribute : table.attributes) {
-        window.Row(dc_, row++, [&]() -> const std::string& { return attribute->name; });
+        window.Row(row++, [&]() -> const std::string& { return attribute->name; });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackPen);
