@@ -28,6 +28,7 @@
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "persist/document_file.h"
+#include "persist/file_path.h"
 #include "persist/qt/clipboard_transfer.h"
 #include "platform/app_resources.h"
 #include "platform/message_box.h"
@@ -59,8 +60,22 @@ void ReportPrintFailure(const std::string& text, ShellCommand::Kind kind) {
     }
 }
 
+// The file layer's names: the system's bytes, but UTF-8 on Windows (see persist/file_path.h).
 std::string FileSystemPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
+}
+
+// A message of the file layer, which names files in its own encoding, for the message boxes.
+std::string FileMessage(const std::string& text) {
+#ifdef Q_OS_WIN
+    return ToLocal(QString::fromStdString(text));
+#else
+    return text;
+#endif
 }
 
 QString AbsolutePath(const QString& path) {
@@ -173,7 +188,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     VorlanDoc document;
     const LoadResult loaded = LoadDocumentFile(FileSystemPath(command.file), document);
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
-        ReportPrintFailure(loaded.message, command.kind);
+        ReportPrintFailure(FileMessage(loaded.message), command.kind);
         return false;
     }
     const bool toPdf = command.kind == ShellCommand::Kind::PrintToPdf;
@@ -200,7 +215,8 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         QFile probe(command.output);
         const bool existed = probe.exists();
         std::error_code ec;
-        const auto type = std::filesystem::status(FileSystemPath(command.output), ec).type();
+        const auto type =
+            std::filesystem::status(FsPath(FileSystemPath(command.output)), ec).type();
         if (existed && type != std::filesystem::file_type::regular) {
             // Opening a pipe would wait for a reader; a device would be replaced or fed.
             ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: it is not "
@@ -275,7 +291,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         const SaveResult saved = WriteFileAtomically(
             FileSystemPath(command.output), std::string_view(bytes.constData(), bytes.size()));
         if (!saved.ok) {
-            ReportPrintFailure(saved.message, command.kind);
+            ReportPrintFailure(FileMessage(saved.message), command.kind);
             return false;
         }
     }
@@ -313,7 +329,7 @@ ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
         ShowMessage(loaded.message.empty() ? ToLocal(QStringLiteral("%1 could not be opened.")
                                                          .arg(QDir::toNativeSeparators(absolute)))
-                                           : loaded.message,
+                                           : FileMessage(loaded.message),
                     MessageIcon::Warning, mainFrame_.get());
         RemoveFromRecentFiles(absolute);
         return nullptr;
@@ -347,7 +363,7 @@ bool VorlanApp::SaveDocument(ChildFrame& child, bool chooseName) {
             saved.message.empty()
                 ? ToLocal(
                       QStringLiteral("%1 could not be saved.").arg(QDir::toNativeSeparators(path)))
-                : saved.message,
+                : FileMessage(saved.message),
             MessageIcon::Warning, mainFrame_.get());
         return false;
     }

@@ -12,9 +12,33 @@
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
 
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+#endif
+
 namespace vorlan {
 
 namespace {
+
+// The arguments after the command. The file layer takes UTF-8 names on Windows, where argv
+// holds them in the ANSI code page; the wide command line has every character.
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide != nullptr && count == argc) {
+        std::vector<std::string> args;
+        for (int i = 2; i < count; ++i) {
+            args.push_back(QString::fromWCharArray(wide[i]).toStdString());
+        }
+        ::LocalFree(wide);
+        return args;
+    }
+    ::LocalFree(wide);
+#endif
+    return std::vector<std::string>(argv + 2, argv + argc);
+}
 
 constexpr const char* kUsage =
     "Usage:\n"
@@ -138,7 +162,7 @@ bool IsHeadlessCommand(int argc, char** argv) {
 
 int RunHeadlessCommand(int argc, char** argv) {
     const std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
+    const std::vector<std::string> args = CommandArguments(argc, argv);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -1,5 +1,7 @@
 #include "persist/atomic_file.h"
 
+#include "persist/file_path.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,12 +67,12 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& temporary, int& err
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                       static_cast<unsigned long long>(random()));
-        std::string name(1, '.');
-        name += target.filename().string();
+        fs::path name(".");
+        name += target.filename();
         name += suffix;
         temporary = folder / name;
         errno = 0;
-        if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) {
+        if (std::FILE* file = CreateNewFile(temporary)) {
             return file;
         }
         error = errno;
@@ -92,7 +94,7 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
         return Failure(path, "no file name was given");
     }
     std::error_code ec;
-    fs::path target(path);
+    fs::path target = FsPath(path);
     // Replace the file a link points at, not the link.
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         const fs::path resolved = fs::weakly_canonical(target, ec);
@@ -145,7 +147,7 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
         fs::permissions(temporary, old.permissions(), fs::perm_options::replace, ec);
     }
     if (InterruptHook()) {
-        const std::string reason = InterruptHook()(temporary.string());
+        const std::string reason = InterruptHook()(PathText(temporary));
         if (!reason.empty()) {
             return discard(reason);
         }

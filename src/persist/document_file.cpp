@@ -9,6 +9,7 @@
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "persist/byte_archive.h"
+#include "persist/file_path.h"
 
 namespace vorlan {
 
@@ -53,7 +54,7 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
 
 LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(path), ec);
+    const fs::file_status status = fs::status(FsPath(path), ec);
     if (ec) {
         return Unreadable(path, ec.message());
     }
@@ -62,12 +63,12 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
         return Unreadable(path,
                           fs::is_directory(status) ? "it is a folder" : "it is not a regular file");
     }
-    const uintmax_t size = fs::file_size(fs::path(path), ec);
+    const uintmax_t size = fs::file_size(FsPath(path), ec);
     if (ec) {
         return Unreadable(path, ec.message());
     }
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(FsPath(path), "rb");
     if (file == nullptr) {
         return Unreadable(path, std::error_code(errno, std::generic_category()).message());
     }

@@ -6,14 +6,18 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "persist/document_file.h"
+#include "persist/file_path.h"
 
 namespace vorlan {
 namespace {
@@ -43,7 +47,7 @@ class DocumentSaveFile : public ::testing::Test {
     size_t FilesInFolder() const {
         return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return PathText(dir_ / FsPath(name)); }
 
     fs::path dir_;
     VorlanDoc doc_;
@@ -64,16 +68,39 @@ TEST_F(DocumentSaveFile, WritesTheDocumentBytesAndClearsModified) {
     EXPECT_EQ(SaveDocumentToBytes(loaded), SaveDocumentToBytes(doc_));
 }
 
+// A name beyond ASCII reaches the file system whole, also when a save replaces the file (on
+// Windows the names are UTF-8, which the narrow file functions would pass through the ANSI
+// code page).
+TEST_F(DocumentSaveFile, NamesBeyondAsciiAreKeptWhole) {
+    const std::string name =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE6\x97\xA5\xE6\x9C\xAC.pmo";  // Grüße 日本
+    const std::string path = Path(name);
+    ASSERT_TRUE(SaveDocumentFile(doc_, path).ok);
+    doc_.Add(std::make_unique<TextLabel>());
+    const SaveResult again = SaveDocumentFile(doc_, path);
+    ASSERT_TRUE(again.ok) << again.message;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        names.push_back(PathText(entry.path().filename()));
+    }
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    VorlanDoc loaded;
+    ASSERT_EQ(LoadDocumentFile(path, loaded).status, LoadStatus::Ok);
+    EXPECT_EQ(loaded.ItemCount(), 3u);
+}
+
 TEST_F(DocumentSaveFile, ReplacesAnExistingFileAndKeepsItsPermissions) {
     const std::string path = Path("old.pmo");
     std::ofstream(path, std::ios::binary)
         << "old contents that are longer than the new ones" << std::string(500, 'x');
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                     fs::perm_options::replace);
+    // What the system made of them (Windows keeps only a read-only flag).
+    const fs::perms before = fs::status(path).permissions() & fs::perms::all;
     ASSERT_TRUE(SaveDocumentFile(doc_, path).ok);
     EXPECT_EQ(ReadAll(path), SaveDocumentToBytes(doc_));
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, before);
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
@@ -118,6 +145,7 @@ TEST_F(DocumentSaveFile, FailuresNameTheFileAndChangeNothing) {
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+#ifndef _WIN32
 // A pipe (or a device) in the file's place is neither replaced nor written into.
 TEST_F(DocumentSaveFile, SomethingOtherThanAFileInThePlaceIsRefused) {
     const std::string pipe = Path("pipe.pmo");
@@ -128,6 +156,7 @@ TEST_F(DocumentSaveFile, SomethingOtherThanAFileInThePlaceIsRefused) {
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(doc_.IsModified());
 }
+#endif
 
 TEST_F(DocumentSaveFile, UnwritableFolderFailsWhereThePermissionsHold) {
     const fs::path locked = dir_ / "locked";
@@ -149,7 +178,11 @@ TEST_F(DocumentSaveFile, SavingThroughALinkReplacesTheLinkedFile) {
     const std::string real = Path("real.pmo");
     const std::string link = Path("link.pmo");
     std::ofstream(real, std::ios::binary) << "old";
-    fs::create_symlink(real, link);
+    std::error_code ec;
+    fs::create_symlink(real, link, ec);
+    if (ec) {
+        GTEST_SKIP() << "links cannot be made here: " << ec.message();
+    }
     ASSERT_TRUE(SaveDocumentFile(doc_, link).ok);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(real), SaveDocumentToBytes(doc_));
