@@ -41,7 +41,8 @@ DimensionTable* AddDimension(VorlanDoc& doc, const std::string& name, int32_t x,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An option is a request for the usage, not a file to write the example to.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUT.pmo\n", argv[0]);
         return 2;
     }
