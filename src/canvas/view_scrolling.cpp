@@ -1,6 +1,7 @@
 // Scrolling: two bars of 101 positions over a fixed canvas span, turned into canvasOrigin.
 
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "canvas/vorlan_view.h"
@@ -42,6 +43,8 @@ int32_t VorlanView::ApplyScroll(QScrollBar* bar, int32_t pos, int code, int thum
     }
     const auto clamped = static_cast<int32_t>(std::clamp<int64_t>(next, 0, ScrollMax));
     if (bar != nullptr) {
+        // The view's own setting is no news to it (see the bar's valueChanged).
+        const QSignalBlocker quiet(bar);
         // Inside the bar's own action this also overrides the step the bar was about to take.
         bar->setSliderPosition(clamped);
         bar->setValue(clamped);

@@ -69,6 +69,15 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
                 VScroll(ScrollCode::ThumbPosition, pos);
             }
         });
+        // The bar's own menu ("Scroll here" and the like) sets the value without an action:
+        // a position the view does not hold yet is a thumb position.
+        connect(bar, &QAbstractSlider::valueChanged, this, [this, bar](int value) {
+            if (bar == hBar_ && value != hScrollPos) {
+                HScroll(ScrollCode::ThumbPosition, value);
+            } else if (bar == vBar_ && value != vScrollPos) {
+                VScroll(ScrollCode::ThumbPosition, value);
+            }
+        });
     }
     LayoutBars();
     Repaint();

@@ -139,6 +139,17 @@ void ViewScrollTest::barsThemselvesScroll() {
     QTest::mouseClick(hBar, Qt::LeftButton, Qt::NoModifier,
                       QPoint(trough.right() - trough.height() - 4, trough.center().y()));
     QCOMPARE(v.hScrollPos, 5);
+
+    // The bar's own menu ("Scroll here", "Top") sets the value without an action; the
+    // canvas follows, and the next step goes on from there.
+    hBar->setValue(80);
+    QCOMPARE(v.hScrollPos, 80);
+    QCOMPARE(v.canvasOrigin.x, OriginForScrollPos(80, 1600.0));
+    hBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(v.hScrollPos, 81);
+    vBar->setValue(30);
+    QCOMPARE(v.vScrollPos, 30);
+    QCOMPARE(v.canvasOrigin.y, OriginForScrollPos(30, 1200.0));
 }
 
 void ViewScrollTest::visibleRectAndResize() {
