@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
 #include <algorithm>
 #include <tuple>
 
@@ -144,34 +145,16 @@ void VorlanView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void VorlanView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    // No move over the canvas follows once the pointer is over the toolbar or another window,
-    // so a label's hover frame would stay; a gesture in progress keeps its state.
-    if (QApplication::mouseButtons() != Qt::NoButton) {
-        return;
-    }
-    bool changed = false;
-    for (DiagramItem* item : document_.GetItems()) {
-        if (item->TypeCode() == kLabelCode) {
-            auto* label = static_cast<TextLabel*>(item);
-            changed = changed || label->hot;
-            label->hot = false;
-            label->grip = LabelGrip::None;
-        }
-    }
-    if (changed) {
-        Repaint();
-    }
-}
-
 void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     // Qt's implicit grab delivers the release even outside the window, so every gesture ends
     // here and none is left hanging; one ended outside joins nothing.
     const Point p = CanvasPoint(event);
     const bool inside = InCanvasArea(event);
     if (event->button() == Qt::RightButton) {
-        ContextMenuAt(p, event->globalPosition().toPoint());
+        // Over a scroll bar or outside the window nothing of the canvas is under the pointer.
+        if (inside) {
+            ContextMenuAt(p, event->globalPosition().toPoint());
+        }
         return;
     }
     if (event->button() != Qt::LeftButton) {
@@ -400,7 +383,17 @@ void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
     if (!top.isEmpty() && top.front()->menu() != nullptr) {
         menu = top.front()->menu();
     }
+    // The shared menu belongs to no window, so its prompts would reach no status bar; they
+    // go up from the view instead, and the bar is cleared when the menu closes.
+    const QMetaObject::Connection relay =
+        connect(menu, &QMenu::hovered, this, [this](QAction* action) {
+            QStatusTipEvent tip(action->statusTip());
+            QCoreApplication::sendEvent(this, &tip);
+        });
     QAction* chosen = menu->exec(globalPos);
+    disconnect(relay);
+    QStatusTipEvent cleared{QString()};
+    QCoreApplication::sendEvent(this, &cleared);
     if (chosen == nullptr) {
         return;
     }

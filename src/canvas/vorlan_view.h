@@ -127,7 +127,6 @@ class VorlanView : public QWidget, public ViewPlacement {
     // --- mouse gestures (view_mouse.cpp) ---
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Whether the event lies on the canvas itself: not past the window's edge, nor on a bar.

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +14,16 @@ using namespace vorlan::testing;
 Q_DECLARE_METATYPE(vorlan::PromptAnswer)
 
 namespace {
+
+struct StatusTips : QObject {
+    QStringList seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StatusTip) {
+            seen << static_cast<QStatusTipEvent*>(event)->tip();
+        }
+        return false;
+    }
+};
 
 // Runs `act` on the popup once it is up; `seen` tells whether one came up at all. A popup
 // that nobody expected is closed, so that a wrong menu fails the test instead of hanging it.
@@ -274,6 +285,21 @@ void GestureConnectTest::contextMenuOnlyOverHitItems() {
         QVERIFY(!seen);
         QCOMPARE(f.view->contextItem, nullptr);
     }
+
+    // A table reaching under the vertical scroll bar: a right release over the bar is not
+    // over the canvas, and opens no menu for the hidden part of the table.
+    const QSize area = f.view->CanvasAreaSize();
+    DimensionTable* under = f.AddDimension("Under", area.width() - 50, 300);
+    f.Settle();
+    const Point overBar{area.width() + 5, 320};
+    QVERIFY(under->HitTest(overBar));
+    bool seen = false;
+    WhenPopupOpens(seen, [](QMenu&) {});
+    mouse.Press(Point{under->x + 10, 320}, Qt::NoModifier, Qt::RightButton);
+    mouse.Release(overBar, Qt::NoModifier, Qt::RightButton);
+    QTest::qWait(100);
+    QVERIFY(!seen);
+    QCOMPARE(f.view->contextItem, nullptr);
 }
 
 void GestureConnectTest::contextMenuCommandActsOnItem() {
@@ -285,6 +311,9 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
     QCOMPARE(f.doc.IndexOf(dim), int64_t(0));
     GestureDriver mouse(*f.view);
 
+    // The prompts that reach the view's window, where its status bar shows them.
+    StatusTips tips;
+    f.view->installEventFilter(&tips);
     bool seen = false;
     QStringList texts;
     WhenPopupOpens(seen, [&texts](QMenu& menu) {
@@ -293,6 +322,7 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
         }
         for (QAction* action : menu.actions()) {
             if (action->text() == "Send to Back") {
+                menu.setActiveAction(action);
                 QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
                                   menu.actionGeometry(action).center());
             }
@@ -303,6 +333,8 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
 
     QVERIFY(seen);
     QCOMPARE(texts, (QStringList{"Bring to Front", "Send to Back"}));
+    QVERIFY(tips.seen.contains("Send object to background"));
+    QCOMPARE(tips.seen.last(), QString());  // cleared when the menu closed
     QCOMPARE(f.view->contextItem, dim);
     QCOMPARE(f.doc.IndexOf(dim), int64_t(f.doc.ItemCount() - 1));
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);

@@ -366,15 +366,14 @@ void GestureSelectTest::hoverShowsAndHidesLabelFrame() {
     QCOMPARE(label->grip, LabelGrip::None);
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);
 
-    // The pointer leaves the window straight from the label (to the toolbar, say): no move
-    // over the canvas follows, and the frame goes with the pointer.
-    mouse.Move(Point{120, 120});
-    QVERIFY(label->hot);
+    // The pointer leaves the window straight from the label's corner (to the toolbar, say):
+    // the label keeps its state, so the arrow keys still resize it from that corner.
+    mouse.Move(Point{label->x + 1, label->y + 1});
+    QCOMPARE(label->grip, LabelGrip::TopLeft);
     QEvent leave(QEvent::Leave);
-    QCOMPARE(paintsAfter([&] { QApplication::sendEvent(f.view.get(), &leave); }), uint64_t(1));
-    QVERIFY(!label->hot);
-    QCOMPARE(label->grip, LabelGrip::None);
     QCOMPARE(paintsAfter([&] { QApplication::sendEvent(f.view.get(), &leave); }), uint64_t(0));
+    QVERIFY(label->hot);
+    QCOMPARE(label->grip, LabelGrip::TopLeft);
 }
 
 void GestureSelectTest::doubleClickOpensEditorOfPickedItem_data() {
