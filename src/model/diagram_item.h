@@ -30,6 +30,29 @@ struct Counters {
     static inline int32_t LabelCounter = 0;
 };
 
+// Puts every counter back as it was when it goes out of scope: for a document built only to
+// be looked at, whose items must use up neither identities nor default names.
+class CountersKept {
+  public:
+    CountersKept() = default;
+    CountersKept(const CountersKept&) = delete;
+    CountersKept& operator=(const CountersKept&) = delete;
+    ~CountersKept() {
+        Counters::NextItemId = nextItemId_;
+        Counters::AttributeCounter = attribute_;
+        Counters::DimensionCounter = dimension_;
+        Counters::FactCounter = fact_;
+        Counters::LabelCounter = label_;
+    }
+
+  private:
+    int32_t nextItemId_ = Counters::NextItemId;
+    int32_t attribute_ = Counters::AttributeCounter;
+    int32_t dimension_ = Counters::DimensionCounter;
+    int32_t fact_ = Counters::FactCounter;
+    int32_t label_ = Counters::LabelCounter;
+};
+
 // Raises a counter by 1; a counter at its limit wraps as a 32-bit integer would instead of
 // overflowing (only a file full of identities near the limit gets there).
 inline int32_t RaiseCounter(int32_t& counter) {

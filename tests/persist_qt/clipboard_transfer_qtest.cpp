@@ -198,10 +198,17 @@ class ClipboardTransferTest : public QObject {
         sales->MoveBy(500, 500);
         doc.DeleteItemById(label->id);
         doc.SelectAll(true);
+        const int32_t nextId = Counters::NextItemId;
+        const int32_t dimensions = Counters::DimensionCounter;
+        const int32_t attributes = Counters::AttributeCounter;
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime->hasImage());
         QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), atCopy.svg);
         QCOMPARE(qvariant_cast<QImage>(mime->imageData()), atCopy.image);
+        // Making the picture took no identities and no default names from the documents.
+        QCOMPARE(Counters::NextItemId, nextId);
+        QCOMPARE(Counters::DimensionCounter, dimensions);
+        QCOMPARE(Counters::AttributeCounter, attributes);
         QVERIFY(atCopy.svg.indexOf("ekey (FK)") >= 0);
         QVERIFY(atCopy.svg.indexOf("ekey (FK)") < atCopy.svg.indexOf("a (FK)"));
     }

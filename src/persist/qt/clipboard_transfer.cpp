@@ -103,14 +103,15 @@ void ClipboardTransfer::Copy() {
         return;  // nothing handed over: Cut must not delete
     }
     auto mime = std::make_unique<SelectionMimeData>(document_, resources_);
-    mime->setData(PrivateClipboardFormat(),
-                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    const QByteArray bytes(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+    mime->setData(PrivateClipboardFormat(), bytes);
     clipboard->setMimeData(mime.release());
 
-    // The platform may refuse the data (another program keeps the selection): only what is
-    // really on the clipboard counts as copied.
+    // The platform may refuse the data (another program keeps the selection): only this
+    // block on the clipboard counts as copied, not one another running copy put there.
     const QMimeData* now = clipboard->mimeData();
-    copied = now != nullptr && now->hasFormat(PrivateClipboardFormat());
+    copied = now != nullptr && now->hasFormat(PrivateClipboardFormat()) &&
+             now->data(PrivateClipboardFormat()) == bytes;
 }
 
 void ClipboardTransfer::Cut() {

@@ -135,6 +135,9 @@ SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) {
 }
 
 SelectionPicture SelectionSnapshot::Picture(const DrawResources& resources) const {
+    // Another program may ask for the picture at any time; the copy built for it must not
+    // move the next default names of the user's documents.
+    const CountersKept kept;
     VorlanDoc doc;
     const bool loaded =
         !bytes_.empty() && LoadDocumentFromBytes(bytes_, doc).status == LoadStatus::Ok;
