@@ -67,6 +67,8 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
     setAcceptDrops(true);
 
     mdiArea_ = new QMdiArea(this);
+    // Closing the active document brings back the one used before it.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea_);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -561,7 +563,7 @@ void MainFrame::CascadeWindows() {
     } else {
         mdiArea_->setActiveSubWindow(windows.back());
     }
-    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+    for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
         if (window->isMinimized()) {
             window->raise();
         }

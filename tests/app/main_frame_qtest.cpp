@@ -589,6 +589,23 @@ class MainFrameTest : public QObject {
 
     // A minimised active window keeps its icon in sight and hands the activation to the front
     // of the stack.
+    // Closing the active document brings back the one used before it, not the oldest.
+    void closingGoesBackToThePreviousDocument() {
+        ChildFrame* first = NewDocument();
+        ChildFrame* second = NewDocument();
+        ChildFrame* third = NewDocument();
+        for (ChildFrame* child : {third, first, second, third}) {
+            frame_->MdiArea()->setActiveSubWindow(child);
+        }
+        third->close();
+        QApplication::processEvents();
+        QCOMPARE(frame_->ActiveChild(), second);
+        QVERIFY(second->isMaximized());
+        second->close();
+        QApplication::processEvents();
+        QCOMPARE(frame_->ActiveChild(), first);
+    }
+
     void cascadeWithTheActiveWindowMinimised() {
         ChildFrame* first = NewDocument();
         ChildFrame* second = NewDocument();
