@@ -56,9 +56,8 @@ void RunQuietly(const QString& tool, const QStringList& arguments) {
     process.startDetached();
 }
 
-}  // namespace
-
-QString DesktopExecLine(const QString& executablePath) {
+// The executable quoted for an Exec= value.
+QString DesktopExecProgram(const QString& executablePath) {
     // Inside double quotes the desktop entry format escapes ", `, $ and \ with a backslash;
     // the key file format then doubles every backslash once more.
     QString quoted;
@@ -74,15 +73,23 @@ QString DesktopExecLine(const QString& executablePath) {
             quoted += c;
         }
     }
-    return QStringLiteral("\"%1\" %f").arg(quoted);
+    return QStringLiteral("\"%1\"").arg(quoted);
+}
+
+}  // namespace
+
+QString DesktopExecLine(const QString& executablePath) {
+    return DesktopExecProgram(executablePath) + QStringLiteral(" %f");
 }
 
 std::vector<ShellFile> ShellRegistrationFiles(const QString& executablePath) {
     QByteArray desktop = ResourceBytes(QStringLiteral(":/vorlan/shell/vorlan.desktop"));
     QList<QByteArray> lines = desktop.split('\n');
+    // Every command line of the entry (open, and the print action) starts this executable.
+    const QByteArray program = DesktopExecProgram(executablePath).toUtf8();
     for (QByteArray& line : lines) {
-        if (line.startsWith("Exec=")) {
-            line = "Exec=" + DesktopExecLine(executablePath).toUtf8();
+        if (line.startsWith("Exec=vorlan")) {
+            line = "Exec=" + program + line.mid(int(sizeof("Exec=vorlan")) - 1);
         }
     }
     desktop = lines.join('\n');

@@ -111,6 +111,10 @@ class AppServicesTest : public QObject {
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray entryText = entry.readAll();
         QVERIFY(entryText.contains("\nExec=\"/opt/vorlan/bin/vorlan\" %f\n"));
+        // The file manager's Print on a diagram prints it on the default printer.
+        QVERIFY(entryText.contains("\nActions=print;\n"));
+        QVERIFY(entryText.contains(
+            "\n[Desktop Action print]\nName=Print\nExec=\"/opt/vorlan/bin/vorlan\" --print %f\n"));
         QVERIFY(entryText.contains("MimeType=application/x-pellumo-document;"));
         QVERIFY(
             QFileInfo(home.filePath(
