@@ -4,20 +4,26 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/message_box.h"
 
 namespace vorlan {
 namespace {
 
-int ShownLines(const char* text, bool keep) {
+void EnsureApp() {
     if (QCoreApplication::instance() == nullptr) {
         static int argc = 1;
         static char name[] = "platform_tests";
         static char* argv[] = {name, nullptr};
         static QApplication app(argc, argv);
     }
+}
+
+int ShownLines(const char* text, bool keep) {
+    EnsureApp();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"), QString::fromUtf8(text),
                     QMessageBox::Ok);
     if (keep) {
@@ -42,6 +48,36 @@ TEST(MessageBox, KeepsTheLinesTheTextBreaksItself) {
         words += "word ";
     }
     EXPECT_GT(ShownLines(words.c_str(), true), 1);
+}
+
+// The question the program asks before deleting: Yes and No only, Yes the default, Escape
+// answering No, the warning icon and the program's caption; the answer follows the button.
+TEST(MessageBox, QuestionsOfferYesAndNoWithYesAsDefault) {
+    EnsureApp();
+    for (const bool pressYes : {true, false}) {
+        SCOPED_TRACE(pressYes ? "yes" : "no");
+        bool inspected = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                ADD_FAILURE() << "the question is not the modal window";
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    modal->close();  // rather than wait for ever
+                }
+                return;
+            }
+            inspected = true;
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Vorlan"));
+            EXPECT_EQ(box->text(), QStringLiteral("Delete the selected items?"));
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
+            box->button(pressYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(AskYesNo("Delete the selected items?"), pressYes);
+        EXPECT_TRUE(inspected);
+    }
 }
 
 }  // namespace

@@ -77,6 +77,31 @@ TEST(QtDrawContext, RectangleOutlineCoversLeftToRightMinusOne) {
     EXPECT_TRUE(White(img, 15, 20));  // the white brush inside
 }
 
+// A selection dot: the ellipse of a 4 x 4 box, filled, and nothing outside the box; the
+// thick pen's frame is two pixels wide, on the frame's pixel and the one outside it.
+TEST(QtDrawContext, DotsStayInTheirBoxAndTheThickFrameIsTwoPixels) {
+    Canvas canvas;
+    canvas.dc.SelectStock(StockObject::BlackPen);
+    canvas.dc.SelectStock(StockObject::BlackBrush);
+    canvas.dc.Ellipse(8, 18, 12, 22);
+    canvas.dc.SelectPen(SharedPen::ThickPen);
+    canvas.dc.SelectStock(StockObject::WhiteBrush);
+    canvas.dc.Rectangle(40, 40, 60, 60);
+    const QImage img = canvas.Done();
+    for (int y = 16; y < 24; ++y) {
+        for (int x = 6; x < 14; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            if (x < 8 || x > 11 || y < 18 || y > 21) {
+                EXPECT_TRUE(White(img, x, y));
+            }
+        }
+    }
+    EXPECT_TRUE(Black(img, 9, 19) && Black(img, 10, 20));
+    EXPECT_TRUE(White(img, 38, 50) && Black(img, 39, 50) && Black(img, 40, 50));
+    EXPECT_TRUE(White(img, 41, 50) && White(img, 50, 50));
+    EXPECT_TRUE(Black(img, 50, 39) && Black(img, 50, 40) && White(img, 50, 41));
+}
+
 TEST(QtDrawContext, LinesLeaveOutTheirLastPixel) {
     Canvas canvas;
     canvas.dc.SelectStock(StockObject::BlackPen);

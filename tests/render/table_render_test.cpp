@@ -171,15 +171,32 @@ TEST(TableRender, FactTableUsesThickPenHeaderSuffixAndDots) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].pen, PenState::ThickPen);
     EXPECT_EQ(f->height, 36);
+}
 
-    const auto dots = dc.Calls(DrawOp::Ellipse);
-    const std::vector<std::vector<int32_t>> expected{
-        {8, 18, 12, 22}, {118, 18, 122, 22}, {118, 54, 122, 58}, {8, 54, 12, 58}};
-    ASSERT_EQ(dots.size(), expected.size());
-    for (size_t i = 0; i < dots.size(); ++i) {
-        EXPECT_EQ((std::vector<int32_t>{dots[i].a, dots[i].b, dots[i].c, dots[i].d}), expected[i]);
-        EXPECT_EQ(dots[i].pen, PenState::BlackPen);
-        EXPECT_EQ(dots[i].brush, BrushState::BlackBrush);
+// A selected table of either kind gets four filled dots at its corners.
+TEST(TableRender, SelectedTablesOfBothKindsDrawFourFilledDots) {
+    for (const bool fact : {true, false}) {
+        SCOPED_TRACE(fact ? "fact" : "dimension");
+        VorlanDoc doc;
+        Table* t = fact ? static_cast<Table*>(AddFact(doc, "Sales", 10, 20))
+                        : static_cast<Table*>(AddDimension(doc, "Date", 10, 20));
+        t->AddAttributeNamed("amount");
+        t->selected = true;
+        RecordingDrawContext dc;
+        ItemRenderer renderer(dc, false);
+        t->DrawItem(renderer);
+        ASSERT_EQ(t->height, 36);
+
+        const auto dots = dc.Calls(DrawOp::Ellipse);
+        const std::vector<std::vector<int32_t>> expected{
+            {8, 18, 12, 22}, {118, 18, 122, 22}, {118, 54, 122, 58}, {8, 54, 12, 58}};
+        ASSERT_EQ(dots.size(), expected.size());
+        for (size_t i = 0; i < dots.size(); ++i) {
+            EXPECT_EQ((std::vector<int32_t>{dots[i].a, dots[i].b, dots[i].c, dots[i].d}),
+                      expected[i]);
+            EXPECT_EQ(dots[i].pen, PenState::BlackPen);
+            EXPECT_EQ(dots[i].brush, BrushState::BlackBrush);
+        }
     }
 }
 
