@@ -1,9 +1,14 @@
 #include "dialogs/dialog_controls.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -21,8 +26,18 @@ QString ControlName(int id) {
     return QStringLiteral("idc%1").arg(id);
 }
 
-bool Before(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+// The order of the lists: alphabetical in the user's language, letter case aside, so that
+// accented letters stand with their base letters rather than after "z".
+QCollator ListCollator() {
+    QLocale locale;
+    // The C locale collates by code point, which is no alphabetical order; English has no
+    // tailoring of its own, so it gives the neutral order.
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 QListWidgetItem* MakeEntry(const QString& text, const void* item) {
@@ -34,12 +49,32 @@ QListWidgetItem* MakeEntry(const QString& text, const void* item) {
 // A list box whose first arrow key, with nothing chosen yet, chooses the entry under the
 // caret: item views otherwise start from that entry and step past it, so the top entry could
 // not be chosen from the keyboard.
+//
+// It also lets a dialog take back the user's choice (see entries::TakeBack) and never lets
+// the user unchoose the chosen entry.
 class ListBox : public QListWidget {
   public:
     using QListWidget::QListWidget;
 
+    void TakeBack(int row) {
+        entries::Select(*this, row);
+        if (handling_ == 0) {
+            return;
+        }
+        // The view is still inside the key press or mouse event that made the choice and may
+        // choose the user's entry again before it is done: that signal must reach no one, and
+        // the row is selected again once the event is handled.
+        kept_ = QPersistentModelIndex(model()->index(row, 0));
+        keeping_ = true;
+        if (!signalsBlocked()) {
+            blockSignals(true);
+            unblock_ = true;
+        }
+    }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override {
+        const Handling handling(*this, true);
         const int key = event->key();
         const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home;
         if (step && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() &&
@@ -50,6 +85,81 @@ class ListBox : public QListWidget {
         }
         QListWidget::keyPressEvent(event);
     }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        keeping_ = false;  // a new gesture, even if the last one's release never came
+        const Handling handling(*this, false);
+        QListWidget::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const Handling handling(*this, event->buttons() == Qt::NoButton);
+        QListWidget::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const Handling handling(*this, event->buttons() == Qt::NoButton);
+        QListWidget::mouseReleaseEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const Handling handling(*this, false);
+        QListWidget::mouseDoubleClickEvent(event);
+    }
+
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        // A drag whose choice was taken back chooses nothing more until the button is
+        // released: one refusal per gesture, not one per entry crossed.
+        if (keeping_ && event != nullptr &&
+            (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        const QItemSelectionModel::SelectionFlags command =
+            QListWidget::selectionCommand(index, event);
+        // Single selection lets Ctrl+click and Ctrl+Space unchoose the chosen entry, which
+        // would leave the dialog with nothing chosen.
+        if (command.testFlag(QItemSelectionModel::Deselect)) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return command;
+    }
+
+  private:
+    // Marks the handling of one user event; the outermost one settles a taken-back choice.
+    class Handling {
+      public:
+        Handling(ListBox& list, bool endsGesture) : list_(list), endsGesture_(endsGesture) {
+            ++list_.handling_;
+        }
+        ~Handling() {
+            if (--list_.handling_ == 0) {
+                list_.Settle(endsGesture_);
+            }
+        }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+      private:
+        ListBox& list_;
+        bool endsGesture_;
+    };
+
+    void Settle(bool endsGesture) {
+        if (unblock_) {
+            unblock_ = false;
+            blockSignals(false);
+        }
+        if (keeping_) {
+            entries::Select(*this, kept_.isValid() ? kept_.row() : -1);
+            keeping_ = !endsGesture;
+        }
+    }
+
+    int handling_ = 0;
+    bool keeping_ = false;
+    bool unblock_ = false;
+    QPersistentModelIndex kept_;
 };
 
 }  // namespace
@@ -94,21 +204,30 @@ namespace entries {
 void Fill(QListWidget& list, std::vector<Entry> items) {
     const QSignalBlocker quiet(&list);
     list.clear();
-    // Sorted once and added in order: inserting one by one is quadratic for long lists.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Entry& a, const Entry& b) { return Before(a.first, b.first); });
-    for (const Entry& e : items) {
+    // Sorted once and added in order: inserting one by one is quadratic for long lists. Each
+    // text is collated once, into a key; the keys order exactly as the collator compares.
+    const QCollator collator = ListCollator();
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        keys.emplace_back(collator.sortKey(items[i].first), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (const auto& key : keys) {
+        const Entry& e = items[key.second];
         list.addItem(MakeEntry(e.first, e.second));
     }
 }
 
 int Add(QListWidget& list, const QString& text, const void* item) {
     const QSignalBlocker quiet(&list);
+    const QCollator collator = ListCollator();
     int low = 0;
     int high = list.count();
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (Before(text, list.item(mid)->text())) {
+        if (collator.compare(text, list.item(mid)->text()) < 0) {
             high = mid;
         } else {
             low = mid + 1;
@@ -144,6 +263,14 @@ void Select(QListWidget& list, int row) {
     }
     list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     list.scrollToItem(list.item(row));
+}
+
+void TakeBack(QListWidget& list, int row) {
+    if (auto* box = dynamic_cast<ListBox*>(&list)) {
+        box->TakeBack(row);
+    } else {
+        Select(list, row);
+    }
 }
 
 int Selected(const QListWidget& list) {

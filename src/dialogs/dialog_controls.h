@@ -41,6 +41,11 @@ int Find(const QListWidget& list, const void* item);
 void Remove(QListWidget& list, int row);
 // Selects the row, or nothing for -1 or a row out of range.
 void Select(QListWidget& list, int row);
+// Undoes the user's choice from the list's selection handler: selects the row again, and
+// keeps it selected through the rest of the key press or mouse drag that made the choice, so
+// that the handler hears of that choice once (a list box of MakeListBox; any other is only
+// selected).
+void TakeBack(QListWidget& list, int row);
 // The selected row, or -1.
 int Selected(const QListWidget& list);
 // The item carried by the entry at the row, or none.

@@ -176,8 +176,10 @@ void DimensionTablesDialog::RefreshDimensionControls() {
 
 void DimensionTablesDialog::SelectDimension() {
     if (CheckPrimaryKeyUnique()) {
-        // Undo the user's choice: the clash must be resolved first.
-        entries::Select(
+        // Undo the user's choice: the clash must be resolved first. The list is still making
+        // the choice (a key press selects its entry twice), so it is taken back for the rest
+        // of that event, or the message would come again.
+        entries::TakeBack(
             *dimensionList_,
             entries::FindById(*dimensionList_, document.GetDimensions(), currentDimension->id));
         return;

@@ -2,9 +2,13 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 #include "model/table.h"
 #include "platform/text_codec.h"
@@ -32,6 +36,50 @@ struct DialogUnits {
     QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
 };
 
+// Breaks the text into lines no wider than `width`: between words where it can, and inside a
+// word that is longer than a line (a table name without spaces), which a label's own word wrap
+// would let run past the right edge. Returns the height the lines take.
+qreal LayOutPrompt(QTextLayout& layout, int width) {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(layout.font()).leading();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + leading;
+    }
+    layout.endLayout();
+    return y - (layout.lineCount() > 0 ? leading : 0);
+}
+
+// A plain-text label that wraps like LayOutPrompt; what does not fit below is cut off.
+class WrappingLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        QTextLayout layout(text(), font());
+        const qreal height = LayOutPrompt(layout, width - margins.left() - margins.right());
+        return static_cast<int>(std::ceil(height)) + margins.top() + margins.bottom();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        LayOutPrompt(layout, area.width());
+        QPainter painter(this);
+        painter.setClipRect(area);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, area.topLeft());
+    }
+};
+
 }  // namespace
 
 NewRelationshipDialog::NewRelationshipDialog(QWidget* parent) : QDialog(parent) {
@@ -52,7 +100,7 @@ NewRelationshipDialog::NewRelationshipDialog(QWidget* parent) : QDialog(parent) 
     cancel_->setGeometry(du.Rect(107, 50, 50, 14));
     cancel_->setAutoDefault(true);
 
-    promptText_ = new QLabel(QStringLiteral("Create new relationship?"), this);
+    promptText_ = new WrappingLabel(QStringLiteral("Create new relationship?"), this);
     promptText_->setGeometry(du.Rect(7, 7, 150, 28));
     // Table names are shown as they are, never read as markup.
     promptText_->setTextFormat(Qt::PlainText);
@@ -70,6 +118,18 @@ QString NewRelationshipDialog::PromptText() const {
     }
     return QStringLiteral("Create new relationship from ") + FromLocal(sourceTable->name) +
            QStringLiteral(" to ") + FromLocal(targetTable->name) + QStringLiteral("?");
+}
+
+QStringList NewRelationshipDialog::PromptLines() const {
+    const QString text = promptText_->text();
+    QTextLayout layout(text, promptText_->font());
+    LayOutPrompt(layout, promptText_->contentsRect().width());
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    return lines;
 }
 
 void NewRelationshipDialog::showEvent(QShowEvent* event) {

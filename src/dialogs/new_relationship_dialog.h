@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include "model/interfaces.h"
 
@@ -29,6 +30,8 @@ class NewRelationshipDialog : public QDialog {
     QString PromptText() const;
 
     QLabel* PromptLabel() const { return promptText_; }
+    // The prompt's text as its text area breaks it into lines, each with its spaces.
+    QStringList PromptLines() const;
     QPushButton* OneToManyButton() const { return oneToMany_; }
     QPushButton* ManyToManyButton() const { return manyToMany_; }
     QPushButton* CancelButton() const { return cancel_; }

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,6 +65,8 @@ class DimensionTablesDialogTest : public QObject {
     void unlistedFirstDimensionEnablesOnlyListNewAndClose();
     void newDimensionIsNumberedAndPlaced();
     void clashBlocksEveryWayOfLeaving();
+    void clashIsShownOncePerAttempt_data();
+    void clashIsShownOncePerAttempt();
     void clashIsResolvedByRenamingOrDeleting();
     void onlyAnExactNameClashes_data();
     void onlyAnExactNameClashes();
@@ -178,6 +182,65 @@ void DimensionTablesDialogTest::clashBlocksEveryWayOfLeaving() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.currentDimension, second);
     QVERIFY(boxes.questions.empty());
+}
+
+void DimensionTablesDialogTest::clashIsShownOncePerAttempt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("messages");  // per attempt
+    QTest::newRow("click another entry") << "click" << 1;
+    QTest::newRow("Down") << "Down" << 1;
+    QTest::newRow("Up") << "Up" << 1;
+    QTest::newRow("End") << "End" << 1;
+    QTest::newRow("drag across the other entries") << "drag" << 1;
+    // Not an attempt: the chosen entry stays chosen.
+    QTest::newRow("Ctrl+click the chosen entry") << "Ctrl+click" << 0;
+    QTest::newRow("Ctrl+Space") << "Ctrl+Space" << 0;
+}
+
+void DimensionTablesDialogTest::clashIsShownOncePerAttempt() {
+    QFETCH(QString, how);
+    QFETCH(int, messages);
+    VorlanDoc doc;
+    FakeView view(doc);
+    MessageRecorder boxes;
+    AddDimension(doc, "Customer", "CustomerKey");
+    DimensionTable* second = AddDimension(doc, "Shopper", "CustomerKey");
+    AddDimension(doc, "Zone", "ZoneKey");
+    DimensionTablesDialog dialog(doc, view, second);
+    Controls c(dialog);
+    QVERIFY(ShowDialog(dialog));
+    QListWidget* list = c.dimensionList;
+    const auto centre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+    // Twice: a refused attempt must not swallow the next one.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        list->setFocus();
+        if (how == "click") {
+            ClickRow(list, 0);
+        } else if (how == "Ctrl+click") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(1));
+        } else if (how == "Ctrl+Space") {
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        } else if (how == "drag") {
+            QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
+            for (int row : {2, 0}) {
+                QMouseEvent move(QEvent::MouseMove, centre(row),
+                                 list->viewport()->mapToGlobal(centre(row)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &move);
+            }
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre(0));
+        } else {
+            QTest::keyClick(list, how == "Down" ? Qt::Key_Down
+                                  : how == "Up" ? Qt::Key_Up
+                                                : Qt::Key_End);
+        }
+        QCOMPARE(boxes.messages.size(), size_t(attempt * messages));
+        QCOMPARE(dialog.currentDimension, second);
+        QCOMPARE(SelectedText(list), QString("Shopper"));
+        // The caret is back on the chosen entry too, so the next arrow key starts from it.
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(c.dimensionName->text(), QString("Shopper"));
+    }
 }
 
 void DimensionTablesDialogTest::clashIsResolvedByRenamingOrDeleting() {

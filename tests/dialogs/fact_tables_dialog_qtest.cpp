@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +55,8 @@ class FactTablesDialogTest : public QObject {
     void emptyDocumentEnablesOnlyListNewAndClose();
     void threeNewFactsAreNumberedAndPlacedSideBySide();
     void typingRenamesLiveAndResorts();
+    void listOrderIsAlphabetical_data();
+    void listOrderIsAlphabetical();
     void deletingChoosesTheNextEntry();
     void deletingAFactTakesItsRelationships();
     void openingOnAFactShowsItAndItsAttributes();
@@ -60,6 +64,8 @@ class FactTablesDialogTest : public QObject {
     void deletingAnAttributeTakesExactlyThatOne();
     void enterEscapeAndFocusedButtons();
     void keyboardChoosesTheTopEntry();
+    void chosenEntryCannotBeUnchosen_data();
+    void chosenEntryCannotBeUnchosen();
 };
 
 void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
@@ -181,6 +187,51 @@ void FactTablesDialogTest::typingRenamesLiveAndResorts() {
     QCOMPARE(Texts(c.factList), QStringList({"", "alpha", "beta", "Gamma"}));
     QCOMPARE(c.factList->currentRow(), 0);
     QCOMPARE(dialog.currentFact, fact);
+}
+
+void FactTablesDialogTest::listOrderIsAlphabetical_data() {
+    QTest::addColumn<QStringList>("names");  // in document order
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("accented letters stand with their base letter")
+        << QStringList({"Zebra", "\u00C9cole", "eagle", "\u00E9clair", "Ecru"})
+        << QStringList({"eagle", "\u00E9clair", "\u00C9cole", "Ecru", "Zebra"});
+    QTest::newRow("names equal but for case keep their order")
+        << QStringList({"Beta", "alpha", "beta", "BETA"})
+        << QStringList({"alpha", "Beta", "beta", "BETA"});
+}
+
+void FactTablesDialogTest::listOrderIsAlphabetical() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    {
+        // Filled when the dialog opens.
+        VorlanDoc doc;
+        FakeView view(doc);
+        for (const QString& name : names) {
+            AddFact(doc, name.toStdString());
+        }
+        FactTablesDialog dialog(doc, view);
+        QVERIFY(ShowDialog(dialog));
+        QCOMPARE(Texts(Controls(dialog).factList), expected);
+    }
+    {
+        // Added one at a time as the user names new tables: the same order.
+        VorlanDoc doc;
+        FakeView view(doc);
+        FactTablesDialog dialog(doc, view);
+        Controls c(dialog);
+        QVERIFY(ShowDialog(dialog));
+        for (const QString& name : names) {
+            QTest::mouseClick(c.newFact, Qt::LeftButton);
+            // One key a letter, as typed; QTest's own typing knows no accented letters.
+            for (const QChar letter : name) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+                QApplication::sendEvent(c.factName, &key);
+            }
+            QCOMPARE(c.factName->text(), name);
+        }
+        QCOMPARE(Texts(c.factList), expected);
+    }
 }
 
 void FactTablesDialogTest::deletingChoosesTheNextEntry() {
@@ -390,6 +441,40 @@ void FactTablesDialogTest::keyboardChoosesTheTopEntry() {
     c.factList->setFocus();
     QTest::keyClick(c.factList, Qt::Key_Down);
     QCOMPARE(dialog.currentFact->name, std::string("B"));
+}
+
+void FactTablesDialogTest::chosenEntryCannotBeUnchosen_data() {
+    QTest::addColumn<bool>("mouse");
+    QTest::newRow("Ctrl+click") << true;
+    QTest::newRow("Ctrl+Space") << false;
+}
+
+void FactTablesDialogTest::chosenEntryCannotBeUnchosen() {
+    QFETCH(bool, mouse);
+    VorlanDoc doc;
+    FakeView view(doc);
+    AddFact(doc, "A");
+    FactTable* chosen = AddFact(doc, "B");
+    FactTablesDialog dialog(doc, view, chosen);
+    Controls c(dialog);
+    QVERIFY(ShowDialog(dialog));
+    QCOMPARE(SelectedText(c.factList), QString("B"));
+    c.factList->setFocus();
+    if (mouse) {
+        QTest::mouseClick(c.factList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          c.factList->visualItemRect(c.factList->item(1)).center());
+    } else {
+        QTest::keyClick(c.factList, Qt::Key_Space, Qt::ControlModifier);
+    }
+    QCOMPARE(SelectedText(c.factList), QString("B"));
+    QCOMPARE(dialog.currentFact, chosen);
+    QVERIFY(c.factName->isEnabled());
+    // Ctrl+click on another entry still chooses it.
+    ClickRow(c.factList, 0);
+    QTest::mouseClick(c.factList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      c.factList->visualItemRect(c.factList->item(1)).center());
+    QCOMPARE(SelectedText(c.factList), QString("B"));
+    QCOMPARE(dialog.currentFact, chosen);
 }
 
 QTEST_MAIN(FactTablesDialogTest)

@@ -54,6 +54,8 @@ class NewRelationshipTest : public QObject {
     void answers();
     void layoutFollowsTemplate();
     void longNamesWrapInsideTextArea();
+    void linesFitTheTextArea_data();
+    void linesFitTheTextArea();
     void dialogPromptMapsAnswers();
 
   private:
@@ -197,6 +199,57 @@ void NewRelationshipTest::longNamesWrapInsideTextArea() {
     QVERIFY(textHeight > area.height());
     QCOMPARE(area, dialog.PromptLabel()->geometry());
     QVERIFY(area.bottom() < dialog.OneToManyButton()->geometry().top());
+}
+
+void NewRelationshipTest::linesFitTheTextArea_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("breaksAWord");
+    QTest::newRow("one word longer than a line")
+        << "CustomerGeographyDimensionHistoryArchiveOfRecords"
+        << "Sales" << true;
+    QTest::newRow("names with spaces break between words") << "Customer Geography Dimension"
+                                                           << "Sales Order Line Fact" << false;
+}
+
+void NewRelationshipTest::linesFitTheTextArea() {
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, breaksAWord);
+    customer_.name = source.toStdString();
+    sales_.name = target.toStdString();
+    NewRelationshipDialog dialog;
+    dialog.sourceTable = &customer_;
+    dialog.targetTable = &sales_;
+    QString text;
+    QStringList lines;
+    int width = 0;
+    QFontMetrics metrics(dialog.font());
+    RunAnswering(dialog, [&](NewRelationshipDialog& d) {
+        QLabel* label = d.PromptLabel();
+        text = label->text();
+        lines = d.PromptLines();
+        width = label->contentsRect().width();
+        metrics = label->fontMetrics();
+        d.CancelButton()->click();
+    });
+    QCOMPARE(text, dialog.PromptText());
+    // The whole text, in order, over more than one line.
+    QCOMPARE(lines.join(QString()), text);
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(metrics.horizontalAdvance(source) > width, breaksAWord);
+    for (const QString& line : lines) {
+        // Spaces at the end of a line take no room.
+        const QString shown = line.trimmed();
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width,
+                 qPrintable(QString("\"%1\" is wider than %2 pixels").arg(shown).arg(width)));
+    }
+    // Every line but the last ends between words, unless a word is too long for any line.
+    int breaksInWords = 0;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        breaksInWords += lines[i].endsWith(' ') ? 0 : 1;
+    }
+    QCOMPARE(breaksInWords > 0, breaksAWord);
 }
 
 void NewRelationshipTest::dialogPromptMapsAnswers() {
