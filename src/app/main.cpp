@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 #include "app/command_line.h"
+#include "app/instance_channel.h"
 #include "app/vorlan_app.h"
 #ifdef VORLAN_HAS_EXPORT
 #include "export/command_line.h"
@@ -9,20 +11,48 @@
 
 namespace {
 
+bool IsPrinting(const vorlan::ShellCommand& command) {
+    using Kind = vorlan::ShellCommand::Kind;
+    return command.kind == Kind::Print || command.kind == Kind::PrintTo ||
+           command.kind == Kind::PrintToPdf;
+}
+
 // Printing from the command line opens no window, so it needs no display either: without one
 // it runs offscreen instead of failing to start.
 void PrintWithoutDisplay(const vorlan::ShellCommand& command) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    using Kind = vorlan::ShellCommand::Kind;
-    const bool printing = command.kind == Kind::Print || command.kind == Kind::PrintTo ||
-                          command.kind == Kind::PrintToPdf;
-    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+    if (IsPrinting(command) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 #else
     (void)command;
 #endif
+}
+
+// A file opened from the desktop while the editor runs already opens in that editor, and this
+// start ends. A start that opens an editor listens for the starts after it, unless another
+// editor does already; printing runs on its own.
+std::unique_ptr<vorlan::InstanceChannel> HandOverOrListen(const vorlan::ShellCommand& command,
+                                                          bool& handedOver) {
+    handedOver = false;
+    if (IsPrinting(command)) {
+        return nullptr;
+    }
+    auto channel =
+        std::make_unique<vorlan::InstanceChannel>(vorlan::InstanceChannel::UserChannelName());
+    const bool opens = command.kind == vorlan::ShellCommand::Kind::Open;
+    if (opens && channel->HandOver(command.files)) {
+        handedOver = true;
+        return nullptr;
+    }
+    // Several files opened at once from the desktop start several copies together: the one
+    // that listens first gets the others' files.
+    if (!channel->Listen() && opens && channel->HandOver(command.files)) {
+        handedOver = true;
+        return nullptr;
+    }
+    return channel;
 }
 
 }  // namespace
@@ -47,12 +77,25 @@ int main(int argc, char** argv) {
     }
     PrintWithoutDisplay(command);
     QApplication qtApp(argc, argv);
+    bool handedOver = false;
+    const std::unique_ptr<vorlan::InstanceChannel> channel = HandOverOrListen(command, handedOver);
+    if (handedOver) {
+        return 0;
+    }
     vorlan::VorlanApp app;
+    if (channel) {
+        QObject::connect(channel.get(), &vorlan::InstanceChannel::filesReceived, &app,
+                         &vorlan::VorlanApp::OpenHandedOverFiles);
+    }
     if (!app.InitInstance(QCoreApplication::arguments())) {
         app.ExitInstance();
         return app.ExitCode();
     }
     const int result = QApplication::exec();
+    // Later starts get no answer from an editor that is ending, and open their files alone.
+    if (channel) {
+        channel->Close();
+    }
     const int exitResult = app.ExitInstance();
     return result != 0 ? result : exitResult;
 }

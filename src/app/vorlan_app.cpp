@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
@@ -98,6 +99,9 @@ VorlanApp::VorlanApp() {
     InitAppResourceFile();
     QCoreApplication::setOrganizationName(QStringLiteral("Pellumo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
+    handOverRetry_.setSingleShot(true);
+    handOverRetry_.setInterval(200);
+    connect(&handOverRetry_, &QTimer::timeout, this, &VorlanApp::OpenPendingHandOver);
 }
 
 VorlanApp::~VorlanApp() {
@@ -154,7 +158,8 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
                                  qPrintable(QDir::toNativeSeparators(file)));
                 }
             }
-            if (!anyOpened) {
+            // Files handed over meanwhile keep the start alive: their sender has ended.
+            if (!anyOpened && handedOver_.isEmpty()) {
                 exitCode_ = 1;
                 return false;
             }
@@ -164,6 +169,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
             break;
     }
 
+    showWindow_ = options.showWindow;
     if (options.showWindow) {
         mainFrame_->ShowDefaultSize();
         mainFrame_->show();
@@ -173,6 +179,9 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
     }
     mainFrame_->UpdateModeButtons();
     started_ = true;
+    if (!handedOver_.isEmpty()) {
+        handOverRetry_.start(0);
+    }
     return true;
 }
 
@@ -341,6 +350,42 @@ ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     child->SetPathName(absolute, loaded.status == LoadStatus::NotDiagram);
     AddToRecentFiles(absolute);
     return child;
+}
+
+void VorlanApp::OpenHandedOverFiles(const QStringList& files) {
+    handedOver_ += files;
+    OpenPendingHandOver();
+}
+
+void VorlanApp::OpenPendingHandOver() {
+    if (handedOver_.isEmpty()) {
+        return;
+    }
+    // Before the start is complete there is no window to show them in; a modal dialog (a
+    // message, the save question, printing) is working on the documents as they are.
+    if (!started_ || QApplication::activeModalWidget() != nullptr) {
+        handOverRetry_.start(200);
+        return;
+    }
+    const QStringList files = std::exchange(handedOver_, QStringList());
+    BringToFront();
+    for (const QString& file : files) {
+        OpenDocumentFile(file);
+    }
+}
+
+void VorlanApp::BringToFront() {
+    if (!showWindow_) {
+        return;
+    }
+    MainFrame* frame = mainFrame_.get();
+    frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    // A window manager may keep the focus where the user is typing; the task bar then shows
+    // that the editor wants attention.
+    QApplication::alert(frame);
 }
 
 bool VorlanApp::SaveDocument(ChildFrame& child, bool chooseName) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,12 @@ class VorlanApp : public QObject {
     const QStringList& RecentFiles() const { return recentFiles_; }
     void AddToRecentFiles(const QString& path);
 
+  public slots:
+    // Files that a later start of the editor handed over: each opens as if chosen with
+    // File > Open, and the main window comes to the front.
+    void OpenHandedOverFiles(const QStringList& files);
+
+  public:
     // The user's side of the file dialogs and of the save question; tests replace them.
     std::function<QString()> chooseOpenPath;
     std::function<QString(const QString& proposed)> chooseSavePath;
@@ -77,6 +84,8 @@ class VorlanApp : public QObject {
     QString DefaultOpenPath();
     QString DefaultSavePath(const QString& proposed);
     SaveAnswer DefaultSaveQuestion(const QString& title);
+    void OpenPendingHandOver();
+    void BringToFront();
 
     AppState state_;
     std::unique_ptr<AppResources> resources_;
@@ -87,7 +96,11 @@ class VorlanApp : public QObject {
     QStringList recentFiles_;
     QStringList storedRecentFiles_;
     int untitledCount_ = 0;
+    // Handed-over files that wait for the start-up or a modal dialog to finish.
+    QStringList handedOver_;
+    QTimer handOverRetry_;
     bool started_ = false;
+    bool showWindow_ = false;
     int exitCode_ = 0;
 };
 

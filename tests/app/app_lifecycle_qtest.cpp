@@ -1,6 +1,8 @@
 // Start-up and exit of the application object: the option in the profile, the command line,
-// opening, saving and closing documents, the recent-file list and dropped files.
+// opening, saving and closing documents, the recent-file list, dropped files and files handed
+// over by a later start.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -383,6 +385,54 @@ class AppLifecycleTest : public QObject {
         QApplication::sendEvent(frame, &dropFolder);
         QCOMPARE(frame->Children().size(), size_t(1));
         QCOMPARE(messages_->texts.size(), size_t(1));
+    }
+
+    // Files that a later start handed over open as File > Open would open them, and the
+    // editor comes to the front.
+    void handedOverFilesOpenInTheRunningEditor() {
+        const QString shown = WriteDiagram(Path("shown.pmo"));
+        const QString added = WriteDiagram(Path("added ü.pmo"), "Added");
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args({shown}), StartOptions{false, true}));
+        MainFrame* frame = app->MainFrameWindow();
+        frame->showMinimized();
+        QVERIFY(frame->isMinimized());
+
+        app->OpenHandedOverFiles({shown, added, Path("missing.pmo")});
+        const auto children = frame->Children();
+        QCOMPARE(children.size(), size_t(2));  // the one shown already is not opened twice
+        QCOMPARE(children.back()->PathName(), added);
+        QCOMPARE(children.back()->Document().ItemCount(), size_t(2));
+        QCOMPARE(messages_->texts.size(), size_t(1));
+        QVERIFY(QString::fromStdString(messages_->texts[0]).contains(QLatin1String("missing.pmo")));
+        QCOMPARE(app->RecentFiles().value(0), QDir::toNativeSeparators(added));
+        QVERIFY(!frame->isMinimized());
+        QVERIFY(frame->isVisible());
+        QTRY_VERIFY(frame->isActiveWindow());
+    }
+
+    // Before the start is complete, and while a modal dialog is open, handed-over files wait.
+    // They also keep alive a start whose own files could not be opened: their sender has ended.
+    void handedOverFilesWaitForTheStartAndForModalDialogs() {
+        const QString early = WriteDiagram(Path("early.pmo"));
+        const QString during = WriteDiagram(Path("during.pmo"));
+        auto app = MakeApp();
+        app->OpenHandedOverFiles({early});
+        QVERIFY(app->InitInstance(Args({Path("missing.pmo")}), Quiet));
+        MainFrame* frame = app->MainFrameWindow();
+        QTRY_COMPARE(frame->Children().size(), size_t(1));
+        QCOMPARE(frame->Children().front()->PathName(), early);
+
+        QDialog dialog(frame);
+        dialog.setModal(true);
+        dialog.show();
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        app->OpenHandedOverFiles({during});
+        QTest::qWait(300);
+        QCOMPARE(frame->Children().size(), size_t(1));
+        dialog.close();
+        QTRY_COMPARE(frame->Children().size(), size_t(2));
+        QCOMPARE(frame->Children().back()->PathName(), during);
     }
 
     void printToPdfFromCommandLine() {
