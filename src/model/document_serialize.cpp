@@ -210,10 +210,10 @@ bool Fits(const TextEntry& e, const std::vector<DiagramItem*>& loaded) {
         const Attribute* key =
             static_cast<const DimensionTable*>(loaded[size_t(e.ordinal)])->primaryKey;
         // Without one (a first line of "---&---" reads as no key) there is nothing to compare.
-        return key == nullptr || FirstLineOf(e.text) == key->name;
+        return key == nullptr || RecordLineReadBack(e.text) == key->name;
     }
     const std::string* target = Target(e, loaded);
-    return target != nullptr && FirstLineOf(e.text) == *target;
+    return target != nullptr && RecordLineReadBack(e.text) == *target;
 }
 
 void ApplyTexts(std::vector<TextEntry>& entries, const std::vector<DiagramItem*>& loaded) {

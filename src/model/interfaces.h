@@ -37,8 +37,9 @@ class Archive {
 void WriteLine(Archive& archive, std::string_view text);
 // Reads one line when loading; yields an empty text without touching a storing stream.
 std::string ReadLine(Archive& archive);
-// The text up to its first line break (LF, or CR LF), as a record line holds it.
-std::string FirstLineOf(std::string_view text);
+// What a file's record line for the text reads back as: its first line, without the CR of a
+// CR LF, and without one more CR that the line itself ends in.
+std::string RecordLineReadBack(std::string_view text);
 
 // The clipboard block cursor that items write their records into and read them from.
 class ClipBlock {

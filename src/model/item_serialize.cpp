@@ -21,15 +21,6 @@ std::string ReadLine(Archive& archive) {
     return archive.IsStoring() ? std::string() : archive.ReadRawLine();
 }
 
-// What a record line of the text reads back as: up to the first LF, a CR before it dropped.
-std::string FirstLineOf(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return std::string(line);
-}
-
 // A text goes into its record unchanged unless it holds an LF, which would end the line
 // early and shift every following field; then only its first line goes there (the whole
 // text follows after the last record).
@@ -43,6 +34,16 @@ std::string_view RecordLineOf(std::string_view text) {
         line.remove_suffix(1);
     }
     return line;
+}
+
+std::string RecordLineReadBack(std::string_view text) {
+    // The reader takes one CR before the LF as part of the line end, so a record line that
+    // ends in CR loses it.
+    std::string_view line = RecordLineOf(text);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return std::string(line);
 }
 
 namespace {

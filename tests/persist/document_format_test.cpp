@@ -172,6 +172,13 @@ TEST(DocumentFormat, RelationshipsComeBackReversedOtherItemsInOrder) {
         ids.push_back(item->id);
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{12, 11, 20, 22, 21}));
+    // The label's record gives the width before the height.
+    const auto* label = static_cast<const TextLabel*>(doc.ItemAt(3));
+    EXPECT_EQ(label->x, 7);
+    EXPECT_EQ(label->y, 8);
+    EXPECT_EQ(label->width, 150);
+    EXPECT_EQ(label->height, 60);
+    EXPECT_EQ(label->text, "note");
 
     // Saving writes the new order, so the next load reverses the relationships back.
     VorlanDoc again;

@@ -38,6 +38,8 @@ TEST(MultilineText, LabelTextsComeBackWhole) {
         "\n",
         "\r\n\r\n",
         "ends in CR\r",
+        "two CRs\r\r",
+        "x\r\r\ny",
         "a\rb\nc",
         "back\\slash\\n\n\\r",
         "x\n\ny\n",
@@ -160,6 +162,7 @@ TEST(MultilineText, TableNamesAttributesAndKeysComeBackWhole) {
     other->primaryKey = other->attributes[0].get();
     auto* fact = doc.Add(std::make_unique<FactTable>());
     fact->AddAttributeNamed("amount\r\n");
+    fact->AddAttributeNamed("pasted\r\r\nline");  // its record line ends in CR CR LF
     CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
     const std::string saved = SaveDocumentToBytes(doc);
 
@@ -175,6 +178,7 @@ TEST(MultilineText, TableNamesAttributesAndKeysComeBackWhole) {
     EXPECT_EQ(d->primaryKey, d->attributes[1].get());
     EXPECT_EQ(o->primaryKey, o->attributes[0].get());
     EXPECT_EQ(f->attributes[0]->name, "amount\r\n");
+    EXPECT_EQ(f->attributes[1]->name, "pasted\r\r\nline");
     EXPECT_EQ(InheritedKeys(*f).at(0)->name, "code");
     EXPECT_EQ(SaveDocumentToBytes(loaded), saved);
 }
