@@ -438,7 +438,10 @@ bool VorlanApp::SaveModified(ChildFrame& child) {
 
 bool VorlanApp::SaveAllModified() {
     for (ChildFrame* child : mainFrame_->Children()) {
-        child->ActivateFrame();
+        // Only a document with a question to ask comes to the front for it.
+        if (child->Document().IsModified()) {
+            child->ActivateFrame();
+        }
         if (!SaveModified(*child)) {
             return false;
         }

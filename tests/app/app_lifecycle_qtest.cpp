@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -308,6 +310,34 @@ class AppLifecycleTest : public QObject {
         app->MainFrameWindow()->OnCommand(cmd::FileClose);
         QVERIFY(asked.isEmpty());
         QVERIFY(app->MainFrameWindow()->Children().empty());
+    }
+
+    // Exit asks about each changed document in front of it, and leaves the others where they
+    // are: cancelling leaves the changed one active.
+    void exitBringsOnlyChangedDocumentsForward() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        app->NewDocument();  // unchanged, and before the changed one
+        ChildFrame* changed = app->NewDocument();
+        changed->Document().Add(std::make_unique<FactTable>());
+        ChildFrame* unchanged = app->NewDocument();
+        QCOMPARE(app->MainFrameWindow()->ActiveChild(), unchanged);
+        QList<ChildFrame*> activeWhenAsked;
+        app->askSaveChanges = [&](const QString&) {
+            activeWhenAsked << app->MainFrameWindow()->ActiveChild();
+            return SaveAnswer::Cancel;
+        };
+        QMdiSubWindow* activated = nullptr;
+        int activations = 0;
+        QObject::connect(app->MainFrameWindow()->MdiArea(), &QMdiArea::subWindowActivated,
+                         [&](QMdiSubWindow* window) {
+                             activated = window;
+                             ++activations;
+                         });
+        QVERIFY(!app->MainFrameWindow()->close());
+        QCOMPARE(activeWhenAsked, QList<ChildFrame*>({changed}));
+        QCOMPARE(activations, 1);
+        QCOMPARE(activated, changed);
     }
 
     void recentFilesKeepFourAndPersist() {
