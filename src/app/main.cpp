@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QProcess>
 #include <cstdio>
 #include <memory>
 
@@ -97,5 +98,10 @@ int main(int argc, char** argv) {
         channel->Close();
     }
     const int exitResult = app.ExitInstance();
+    // Files handed over while the save question of the exit was up were sent by a start that
+    // has ended, trusting this editor to open them: a new editor opens them instead.
+    if (!app.PendingHandOver().isEmpty()) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), app.PendingHandOver());
+    }
     return result != 0 ? result : exitResult;
 }

@@ -63,6 +63,8 @@ class VorlanApp : public QObject {
 
     const QStringList& RecentFiles() const { return recentFiles_; }
     void AddToRecentFiles(const QString& path);
+    // Handed-over files not opened yet (the editor was ending when they came).
+    const QStringList& PendingHandOver() const { return handedOver_; }
 
   public slots:
     // Files that a later start of the editor handed over: each opens as if chosen with

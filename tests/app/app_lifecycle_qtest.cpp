@@ -460,9 +460,12 @@ class AppLifecycleTest : public QObject {
         app->OpenHandedOverFiles({during});
         QTest::qWait(300);
         QCOMPARE(frame->Children().size(), size_t(1));
+        // What is still waiting is known, so an editor that ends now can pass it on.
+        QCOMPARE(app->PendingHandOver(), QStringList({during}));
         dialog.close();
         QTRY_COMPARE(frame->Children().size(), size_t(2));
         QCOMPARE(frame->Children().back()->PathName(), during);
+        QVERIFY(app->PendingHandOver().isEmpty());
     }
 
     void printToPdfFromCommandLine() {
