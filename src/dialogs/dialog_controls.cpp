@@ -74,6 +74,8 @@ class ListBox : public QListWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
+        // A new choice: a drag whose release went to a message box ended with it.
+        keeping_ = false;
         const Handling handling(*this, true);
         const int key = event->key();
         const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home;

@@ -67,6 +67,7 @@ class DimensionTablesDialogTest : public QObject {
     void clashBlocksEveryWayOfLeaving();
     void clashIsShownOncePerAttempt_data();
     void clashIsShownOncePerAttempt();
+    void refusedPressWhoseReleaseWentElsewhere();
     void clashIsResolvedByRenamingOrDeleting();
     void onlyAnExactNameClashes_data();
     void onlyAnExactNameClashes();
@@ -241,6 +242,33 @@ void DimensionTablesDialogTest::clashIsShownOncePerAttempt() {
         QCOMPARE(list->currentRow(), 1);
         QCOMPARE(c.dimensionName->text(), QString("Shopper"));
     }
+}
+
+// The message box of a refused press takes the button's release, so the list never sees the
+// end of that gesture; once the clash is resolved, a choice made with the keys is shown as it
+// is edited.
+void DimensionTablesDialogTest::refusedPressWhoseReleaseWentElsewhere() {
+    VorlanDoc doc;
+    FakeView view(doc);
+    MessageRecorder boxes;
+    AddDimension(doc, "Customer", "CustomerKey");
+    DimensionTable* second = AddDimension(doc, "Shopper", "CustomerKey");
+    AddDimension(doc, "Zone", "ZoneKey");
+    DimensionTablesDialog dialog(doc, view, second);
+    Controls c(dialog);
+    QVERIFY(ShowDialog(dialog));
+    QListWidget* list = c.dimensionList;
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(0)).center());
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(dialog.currentDimension, second);
+
+    second->primaryKey->name = "ShopperKey";
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(c.dimensionName->text(), QString("Zone"));
+    QCOMPARE(SelectedText(list), QString("Zone"));
 }
 
 void DimensionTablesDialogTest::clashIsResolvedByRenamingOrDeleting() {
