@@ -13,8 +13,9 @@
 #include "persist/document_file.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs what windows.h declares first.
+#include <shellapi.h>
 #endif
 
 namespace vorlan {
