@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -28,6 +29,10 @@ constexpr qsizetype MagicBytes = sizeof(Magic) - 1;
 constexpr qsizetype HeaderBytes = MagicBytes + 4;
 constexpr char Answer[] = "VLNOK\n";
 constexpr qsizetype AnswerBytes = sizeof(Answer) - 1;
+constexpr char Go[] = "VLNGO\n";
+constexpr qsizetype GoBytes = sizeof(Go) - 1;
+// How long the sender may take to say its go once it has the answer in hand.
+constexpr int GoTimeoutMs = 1000;
 // A sender of ours writes its message at once; one that stalls must not keep a slot.
 constexpr int IdleTimeoutMs = 5000;
 constexpr int MaxConnections = 32;
@@ -187,7 +192,18 @@ bool InstanceChannel::HandOver(const QStringList& files, int timeoutMs) const {
         }
         answer += socket.read(AnswerBytes - answer.size());
     }
-    return answer == QByteArrayView(Answer, AnswerBytes);
+    if (answer != QByteArrayView(Answer, AnswerBytes)) {
+        return false;
+    }
+    // The answer came in time: from the go on, the running editor opens the files.
+    socket.write(Go, GoBytes);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(GoTimeoutMs)) {
+            return false;
+        }
+    }
+    socket.disconnectFromServer();
+    return true;
 }
 
 bool InstanceChannel::Answers() const {
@@ -264,6 +280,23 @@ void InstanceChannel::Accept() {
 
 void InstanceChannel::Read(QLocalSocket* socket, Message& message) {
     QByteArray& buffer = message.bytes;
+    if (message.answered) {
+        // Nothing but the sender's go may follow the answer.
+        buffer += socket->read(GoBytes + 1 - buffer.size());
+        const qsizetype head = qMin(buffer.size(), GoBytes);
+        if (QByteArrayView(buffer).first(head) != QByteArrayView(Go, head) ||
+            buffer.size() > GoBytes) {
+            Drop(socket);
+            return;
+        }
+        if (buffer.size() == GoBytes) {
+            message.idle->stop();
+            socket->disconnect(this);  // the lambdas holding the message go
+            socket->disconnectFromServer();
+            Deliver(message.files);
+        }
+        return;
+    }
     // Never more than one byte beyond the longest message: enough to know it is too long.
     const qsizetype limit = HeaderBytes + MaxPayloadBytes;
     buffer += socket->read(limit + 1 - buffer.size());
@@ -293,14 +326,29 @@ void InstanceChannel::Read(QLocalSocket* socket, Message& message) {
         Drop(socket);
         return;
     }
-    message.idle->stop();
-    socket->disconnect(this);  // the message is complete; the lambdas holding it go
+    // A sender that gave up waiting closes without its go, and the files stay its own.
+    message.files = *std::move(files);
+    message.answered = true;
+    buffer.clear();
     socket->write(Answer, AnswerBytes);
-    socket->disconnectFromServer();  // after the answer has been written
-    // Opening may ask the user something; the sender has its answer first.
+    message.idle->start(IdleTimeoutMs);
+}
+
+void InstanceChannel::Deliver(const QStringList& files) {
+    undelivered_ += files;
+    // Opening may ask the user something; the sender is done with the socket first.
     QMetaObject::invokeMethod(
-        this, [this, names = *std::move(files)] { emit filesReceived(names); },
+        this,
+        [this] {
+            if (!undelivered_.isEmpty()) {
+                emit filesReceived(std::exchange(undelivered_, QStringList()));
+            }
+        },
         Qt::QueuedConnection);
+}
+
+QStringList InstanceChannel::TakeUndelivered() {
+    return std::exchange(undelivered_, QStringList());
 }
 
 void InstanceChannel::Drop(QLocalSocket* socket) {

@@ -17,7 +17,9 @@ namespace vorlan {
 //
 // A message is the magic "VLNOPEN1", the payload's size as a 32-bit big-endian number, and
 // the payload: each absolute file name in UTF-8, ended by a zero byte. The listener answers a
-// message it accepts with "VLNOK\n" and closes the connection; anything else it drops unanswered.
+// message it accepts with "VLNOK\n"; anything else it drops unanswered. The sender then says
+// "VLNGO\n" and only then do the files count as handed over: a sender that gave up waiting
+// opens them itself, and the listener, which may answer much later, must not open them too.
 class InstanceChannel : public QObject {
     Q_OBJECT
   public:
@@ -50,6 +52,8 @@ class InstanceChannel : public QObject {
     bool Listen();
     bool IsListening() const;
     void Close();
+    // Files handed over whose delivery is still queued; taken by an editor that is ending.
+    QStringList TakeUndelivered();
 
   signals:
     // The absolute names of one accepted message, delivered from the event loop after the
@@ -61,16 +65,21 @@ class InstanceChannel : public QObject {
     struct Message {
         QByteArray bytes;
         QTimer* idle = nullptr;
+        // Once answered: the names, waiting for the sender's go.
+        QStringList files;
+        bool answered = false;
     };
 
     bool Answers() const;
     void Accept();
     void Read(QLocalSocket* socket, Message& message);
     void Drop(QLocalSocket* socket);
+    void Deliver(const QStringList& files);
 
     QString name_;
     QLocalServer* server_ = nullptr;
     int connections_ = 0;
+    QStringList undelivered_;
 };
 
 }  // namespace vorlan

@@ -94,14 +94,17 @@ int main(int argc, char** argv) {
     }
     const int result = QApplication::exec();
     // Later starts get no answer from an editor that is ending, and open their files alone.
+    QStringList unopened;
     if (channel) {
         channel->Close();
+        unopened = channel->TakeUndelivered();
     }
     const int exitResult = app.ExitInstance();
-    // Files handed over while the save question of the exit was up were sent by a start that
-    // has ended, trusting this editor to open them: a new editor opens them instead.
-    if (!app.PendingHandOver().isEmpty()) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), app.PendingHandOver());
+    // Files handed over while the exit was under way (its save question up) were sent by a
+    // start that has ended, trusting this editor to open them: a new editor opens them.
+    unopened = app.PendingHandOver() + unopened;
+    if (!unopened.isEmpty()) {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), unopened);
     }
     return result != 0 ? result : exitResult;
 }

@@ -135,6 +135,27 @@ class InstanceChannelTest : public QObject {
         QCOMPARE(received[1][0].toStringList(), many);
     }
 
+    // A sender that gave up before the answer came (the running editor was busy) opens the
+    // files itself; the listener, answering late, must not open them as well.
+    void aSenderThatGaveUpKeepsItsFiles() {
+        InstanceChannel listener(Path(QStringLiteral("late")));
+        QVERIFY(listener.Listen());
+        QSignalSpy received(&listener, &InstanceChannel::filesReceived);
+        const QByteArray message = InstanceChannel::EncodeMessage({Path("a.pmo")});
+        SendRaw(listener.Name(), message, true);
+        QTest::qWait(300);
+        QCOMPARE(received.size(), 0);
+        QVERIFY(listener.TakeUndelivered().isEmpty());
+        // Answered, but no go: the same.
+        const RawReply reply = SendRaw(listener.Name(), message, false);
+        QCOMPARE(reply.answer, QByteArray("VLNOK\n"));
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 0);
+        // A sender of ours says its go, and the files are the listener's.
+        QVERIFY(HandOverAside(listener.Name(), {Path("a.pmo")}));
+        QTRY_COMPARE(received.size(), 1);
+    }
+
     // Whatever a sender of ours would not write is dropped: no answer, the connection closed,
     // nothing opened, and the listener goes on serving.
     void malformedMessagesAreDropped_data() {
