@@ -28,7 +28,7 @@ SaveInterruptHook& InterruptHook() {
 }
 
 std::string ErrnoText(int error) {
-    return std::error_code(error, std::generic_category()).message();
+    return ErrorText(std::error_code(error, std::generic_category()));
 }
 
 SaveResult Failure(const std::string& path, const std::string& reason) {
@@ -156,7 +156,7 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
     // moves with replacement of an existing file as well.
     fs::rename(temporary, target, ec);
     if (ec) {
-        return discard("it cannot be replaced (" + ec.message() + ")");
+        return discard("it cannot be replaced (" + ErrorText(ec) + ")");
     }
     SyncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
     return SaveResult{true, std::string()};

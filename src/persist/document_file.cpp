@@ -56,7 +56,7 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     std::error_code ec;
     const fs::file_status status = fs::status(FsPath(path), ec);
     if (ec) {
-        return Unreadable(path, ec.message());
+        return Unreadable(path, ErrorText(ec));
     }
     // A pipe or a device could deliver bytes without end; a document is a plain file.
     if (!fs::is_regular_file(status)) {
@@ -65,12 +65,12 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     }
     const uintmax_t size = fs::file_size(FsPath(path), ec);
     if (ec) {
-        return Unreadable(path, ec.message());
+        return Unreadable(path, ErrorText(ec));
     }
     errno = 0;
     std::FILE* file = OpenFile(FsPath(path), "rb");
     if (file == nullptr) {
-        return Unreadable(path, std::error_code(errno, std::generic_category()).message());
+        return Unreadable(path, ErrorText(std::error_code(errno, std::generic_category())));
     }
     std::string bytes;
     try {
@@ -86,7 +86,7 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     std::fclose(file);
     if (failed) {
         return Unreadable(path,
-                          std::error_code(error ? error : EIO, std::generic_category()).message());
+                          ErrorText(std::error_code(error ? error : EIO, std::generic_category())));
     }
     bytes.resize(got);
     return LoadDocumentFromBytes(bytes, document, path);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #endif
 
 namespace vorlan {
@@ -19,6 +20,29 @@ fs::path FsPath(const std::string& name) {
 std::string PathText(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::string ErrorText(const std::error_code& error) {
+    const std::string text = error.message();
+    if (text.empty()) {
+        return text;
+    }
+    const int wideLength =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    if (wideLength <= 0) {
+        return text;
+    }
+    std::wstring wide(size_t(wideLength), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), wideLength);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return text;
+    }
+    std::string utf8(size_t(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr,
+                          nullptr);
+    return utf8;
 }
 
 std::FILE* OpenFile(const fs::path& path, const char* mode) {
@@ -48,6 +72,10 @@ fs::path FsPath(const std::string& name) {
 
 std::string PathText(const fs::path& path) {
     return path.string();
+}
+
+std::string ErrorText(const std::error_code& error) {
+    return error.message();
 }
 
 std::FILE* OpenFile(const fs::path& path, const char* mode) {
