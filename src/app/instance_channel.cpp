@@ -19,6 +19,14 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <vector>
+#endif
 
 namespace vorlan {
 
@@ -79,6 +87,51 @@ bool IsPrivateFolder(const QString& folder) {
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
     return !folder.isEmpty() && info.isDir() && info.ownerId() == ::geteuid() &&
            (info.permissions() & others) == 0;
+}
+#endif
+
+#ifdef Q_OS_WIN
+// The account a token runs as (a TOKEN_USER), or nothing.
+std::vector<BYTE> UserOf(HANDLE token) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) {
+        return {};
+    }
+    std::vector<BYTE> buffer(size);
+    if (!::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        return {};
+    }
+    return buffer;
+}
+
+std::vector<BYTE> UserOfProcess(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        return {};
+    }
+    std::vector<BYTE> user = UserOf(token);
+    ::CloseHandle(token);
+    return user;
+}
+
+// Pipe names are shared by every user of the machine, so a pipe under this user's name may
+// be someone else's who made it first: only a server that runs as this user gets the names.
+bool ServedByThisUser(HANDLE pipe) {
+    ULONG serverPid = 0;
+    if (!::GetNamedPipeServerProcessId(pipe, &serverPid)) {
+        return false;
+    }
+    HANDLE server = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid);
+    if (server == nullptr) {
+        return false;  // another user's process, as a rule
+    }
+    std::vector<BYTE> theirs = UserOfProcess(server);
+    ::CloseHandle(server);
+    std::vector<BYTE> ours = UserOfProcess(::GetCurrentProcess());
+    return !theirs.empty() && !ours.empty() &&
+           ::EqualSid(reinterpret_cast<TOKEN_USER*>(theirs.data())->User.Sid,
+                      reinterpret_cast<TOKEN_USER*>(ours.data())->User.Sid);
 }
 #endif
 
@@ -178,6 +231,11 @@ bool InstanceChannel::HandOver(const QStringList& files, int timeoutMs) const {
     if (!socket.waitForConnected(Remaining(deadline))) {
         return false;
     }
+#ifdef Q_OS_WIN
+    if (!ServedByThisUser(reinterpret_cast<HANDLE>(socket.socketDescriptor()))) {
+        return false;
+    }
+#endif
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(Remaining(deadline))) {
