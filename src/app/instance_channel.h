@@ -78,7 +78,6 @@ class InstanceChannel : public QObject {
 
     QString name_;
     QLocalServer* server_ = nullptr;
-    int connections_ = 0;
     QStringList undelivered_;
 };
 

@@ -100,7 +100,6 @@ VorlanApp::VorlanApp() {
     QCoreApplication::setOrganizationName(QStringLiteral("Pellumo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
     handOverRetry_.setSingleShot(true);
-    handOverRetry_.setInterval(200);
     connect(&handOverRetry_, &QTimer::timeout, this, &VorlanApp::OpenPendingHandOver);
 }
 

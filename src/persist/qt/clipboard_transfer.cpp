@@ -110,8 +110,7 @@ void ClipboardTransfer::Copy() {
     // The platform may refuse the data (another program keeps the selection): only this
     // block on the clipboard counts as copied, not one another running copy put there.
     const QMimeData* now = clipboard->mimeData();
-    copied = now != nullptr && now->hasFormat(PrivateClipboardFormat()) &&
-             now->data(PrivateClipboardFormat()) == bytes;
+    copied = now != nullptr && now->data(PrivateClipboardFormat()) == bytes;
 }
 
 void ClipboardTransfer::Cut() {
