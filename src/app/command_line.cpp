@@ -1,5 +1,20 @@
 #include "app/command_line.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+#include <array>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// shellapi.h needs what windows.h declares first.
+#include <shellapi.h>
+#endif
+
+#ifndef VORLAN_VERSION
+#define VORLAN_VERSION "1.0.0"
+#endif
+
 namespace vorlan {
 
 namespace {
@@ -11,66 +26,199 @@ ShellCommand Invalid(const QString& error) {
     return command;
 }
 
-}  // namespace
+// The toolkit's own options, which it takes from the command line when the application object
+// is made; with one dash or two. Known here only so that they and their values are no files.
+constexpr std::array ToolkitValueOptions = {"platform",      "platformpluginpath",
+                                            "platformtheme", "plugin",
+                                            "qmljsdebugger", "qwindowgeometry",
+                                            "qwindowicon",   "qwindowtitle",
+                                            "session",       "style",
+                                            "stylesheet",    "display",
+                                            "name",          "title",
+                                            "geometry",      "visual"};
+constexpr std::array ToolkitFlagOptions = {"reverse", "widgetcount", "nograb",
+                                           "dograb",  "sync",        "testability"};
 
-ShellCommand ParseCommandLine(const QStringList& arguments) {
+// The options that choose what the program does; at most one of them.
+constexpr std::array Actions = {"print", "print-to", "print-to-pdf", "export", "dump"};
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption print{QStringLiteral("print")};
+    QCommandLineOption printTo{QStringLiteral("print-to"), QString(), QStringLiteral("PRINTER")};
+    QCommandLineOption printToPdf{QStringLiteral("print-to-pdf"), QString(), QStringLiteral("OUT")};
+    QCommandLineOption exportTo{QStringLiteral("export"), QString(), QStringLiteral("OUT")};
+    QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("F")};
+    QCommandLineOption fit{QStringLiteral("fit")};
+    QCommandLineOption dump{QStringLiteral("dump")};
+};
+
+void AddOptions(QCommandLineParser& parser, const Options& options) {
+    // "-style Fusion" is the toolkit's own spelling: single-dash words are long options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({options.help, options.version, options.print, options.printTo,
+                       options.printToPdf, options.exportTo, options.scale, options.fit,
+                       options.dump});
+    for (const char* name : ToolkitValueOptions) {
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    }
+    for (const char* name : ToolkitFlagOptions) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    }
+}
+
+// The editor's and the tools' own checks once the words are known.
+ShellCommand Interpret(const QCommandLineParser& parser, const Options& options) {
     ShellCommand command;
-    QStringList files;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
-            files << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (command.kind != ShellCommand::Kind::Nothing) {
-            return Invalid(QStringLiteral("Only one print request may be given."));
-        }
-        if (arg == QLatin1String("--print")) {
-            command.kind = ShellCommand::Kind::Print;
-        } else if (arg == QLatin1String("--print-to") || arg == QLatin1String("--print-to-pdf")) {
-            if (i + 1 >= arguments.size()) {
-                return Invalid(QStringLiteral("%1 needs a target and a file.").arg(arg));
-            }
-            if (arg == QLatin1String("--print-to")) {
-                command.kind = ShellCommand::Kind::PrintTo;
-                command.printer = arguments[++i];
-            } else {
-                command.kind = ShellCommand::Kind::PrintToPdf;
-                command.output = arguments[++i];
-            }
-        } else {
-            return Invalid(QStringLiteral("Unknown option %1.").arg(arg));
+    int actions = 0;
+    for (const QString& name : parser.optionNames()) {
+        for (const char* action : Actions) {
+            actions += name == QLatin1String(action) ? 1 : 0;
         }
     }
-    if (command.kind != ShellCommand::Kind::Nothing) {
+    if (actions > 1) {
+        return Invalid(QStringLiteral(
+            "Only one of --print, --print-to, --print-to-pdf, --export and --dump may be given."));
+    }
+    const QStringList files = parser.positionalArguments();
+    const bool exporting = parser.isSet(options.exportTo);
+    if (!exporting && (parser.isSet(options.scale) || parser.isSet(options.fit))) {
+        return Invalid(QStringLiteral("--scale and --fit go with --export only."));
+    }
+    if (exporting) {
+        if (files.size() != 1) {
+            return Invalid(
+                QStringLiteral("--export needs an output file and an input file (see --help)."));
+        }
+        command.kind = ShellCommand::Kind::Export;
+        command.output = parser.value(options.exportTo);
+        command.fit = parser.isSet(options.fit);
+        if (parser.isSet(options.scale)) {
+            bool ok = false;
+            command.scale = parser.value(options.scale).toDouble(&ok);
+            if (!ok) {
+                return Invalid(QStringLiteral("--scale needs a number."));
+            }
+            command.scaleGiven = true;
+        }
+    } else if (parser.isSet(options.dump)) {
+        if (files.size() != 1) {
+            return Invalid(QStringLiteral("--dump needs exactly one input file (see --help)."));
+        }
+        command.kind = ShellCommand::Kind::Dump;
+    } else if (actions == 1) {
         if (files.size() != 1) {
             return Invalid(files.isEmpty() ? QStringLiteral("Printing needs the file to print.")
                                            : QStringLiteral("Only one file can be printed."));
         }
-        command.file = files.first();
-        return command;
-    }
-    // Several files, as a terminal or a file manager may pass them, each open in a window.
-    if (!files.isEmpty()) {
+        if (parser.isSet(options.printTo)) {
+            command.kind = ShellCommand::Kind::PrintTo;
+            command.printer = parser.value(options.printTo);
+        } else if (parser.isSet(options.printToPdf)) {
+            command.kind = ShellCommand::Kind::PrintToPdf;
+            command.output = parser.value(options.printToPdf);
+        } else {
+            command.kind = ShellCommand::Kind::Print;
+        }
+    } else if (!files.isEmpty()) {
+        // Several files, as a terminal or a file manager may pass them, each open in a window.
         command.kind = ShellCommand::Kind::Open;
-        command.file = files.first();
         command.files = files;
+    }
+    if (!files.isEmpty()) {
+        command.file = files.first();
     }
     return command;
 }
 
+}  // namespace
+
+ShellCommand ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const Options options;
+    AddOptions(parser, options);
+    const bool parsed = parser.parse(arguments);
+    // Help and the version answer wherever they stand, whatever else the line holds.
+    if (parser.isSet(options.help)) {
+        ShellCommand command;
+        command.kind = ShellCommand::Kind::Help;
+        return command;
+    }
+    if (parser.isSet(options.version)) {
+        ShellCommand command;
+        command.kind = ShellCommand::Kind::Version;
+        return command;
+    }
+    if (!parsed) {
+        return Invalid(parser.errorText());
+    }
+    return Interpret(parser, options);
+}
+
+bool IsHeadless(const ShellCommand& command) {
+    using Kind = ShellCommand::Kind;
+    return command.kind == Kind::Export || command.kind == Kind::Dump ||
+           command.kind == Kind::Help || command.kind == Kind::Version ||
+           command.kind == Kind::Invalid;
+}
+
 QString CommandLineUsage() {
     return QStringLiteral(
-        "Usage: vorlan [FILE.pmo...]\n"
-        "       vorlan --print FILE.pmo\n"
-        "       vorlan --print-to PRINTER FILE.pmo\n"
-        "       vorlan --print-to-pdf OUT.pdf FILE.pmo\n"
-        "See vorlan --help for the export and dump commands.\n");
+        "Usage: vorlan [FILE.pmo...]                   open the editor, with the diagrams named\n"
+        "       vorlan --print FILE.pmo                print the diagram on the default printer\n"
+        "       vorlan --print-to PRINTER FILE.pmo     print it on the named printer\n"
+        "       vorlan --print-to-pdf OUT.pdf FILE.pmo print it into a PDF file as the editor\n"
+        "                                              would\n"
+        "       vorlan --export OUT IN.pmo [--scale F] [--fit]\n"
+        "                                              write a picture of the diagram; the\n"
+        "                                              format follows OUT: .svg, .png (F pixels\n"
+        "                                              per unit), .pdf (100 units per inch, or\n"
+        "                                              --fit to a page)\n"
+        "       vorlan --dump IN.pmo                   write the diagram as JSON to standard\n"
+        "                                              output\n"
+        "       vorlan --help | -h                     show this help\n"
+        "       vorlan --version | -v                  show the version\n"
+        "The toolkit's own options (--style S, --platform P, ...) are accepted too.\n"
+        "Exit codes: 0 success, 1 the work failed (unreadable input, unwritable output),\n"
+        "2 a command line that makes no sense.\n");
+}
+
+QString VersionText() {
+    return QStringLiteral("Vorlan " VORLAN_VERSION);
+}
+
+std::string ProgramArguments::FileName(const QString& argument) const {
+#ifdef Q_OS_WIN
+    return argument.toStdString();
+#else
+    const auto found = bytes.find(argument);
+    return found != bytes.end() ? found->second : QFile::encodeName(argument).toStdString();
+#endif
+}
+
+ProgramArguments ReadProgramArguments(int argc, char** argv) {
+    ProgramArguments arguments;
+#ifdef Q_OS_WIN
+    // argv holds the names in the ANSI code page; the wide command line has every character.
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide != nullptr && count == argc) {
+        for (int i = 0; i < count; ++i) {
+            arguments.text << QString::fromWCharArray(wide[i]);
+        }
+        ::LocalFree(wide);
+        return arguments;
+    }
+    ::LocalFree(wide);
+#endif
+    for (int i = 0; i < argc; ++i) {
+        const QString text = QString::fromLocal8Bit(argv[i]);
+        arguments.text << text;
+        arguments.bytes.emplace(text, std::string(argv[i]));
+    }
+    return arguments;
 }
 
 }  // namespace vorlan

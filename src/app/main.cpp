@@ -6,9 +6,7 @@
 #include "app/command_line.h"
 #include "app/instance_channel.h"
 #include "app/vorlan_app.h"
-#ifdef VORLAN_HAS_EXPORT
 #include "export/command_line.h"
-#endif
 
 namespace {
 
@@ -56,25 +54,41 @@ std::unique_ptr<vorlan::InstanceChannel> HandOverOrListen(const vorlan::ShellCom
     return channel;
 }
 
+// The commands that need no window system, nor a display: they run before it is touched.
+int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArguments& arguments,
+                int argc, char** argv) {
+    using Kind = vorlan::ShellCommand::Kind;
+    switch (command.kind) {
+        case Kind::Help:
+            std::fputs(qPrintable(vorlan::CommandLineUsage()), stdout);
+            return vorlan::ExitSuccess;
+        case Kind::Version:
+            std::printf("%s\n", qPrintable(vorlan::VersionText()));
+            return vorlan::ExitSuccess;
+        case Kind::Dump:
+            return vorlan::RunDump(arguments.FileName(command.file));
+        case Kind::Export: {
+            vorlan::ExportOptions options;
+            options.scale = command.scale;
+            options.fit = command.fit;
+            return vorlan::RunExport(argc, argv, arguments.FileName(command.output),
+                                     arguments.FileName(command.file), options, command.scaleGiven);
+        }
+        default:
+            // A command line that makes no sense needs no window to say so.
+            std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
+                         qPrintable(vorlan::CommandLineUsage()));
+            return vorlan::ExitUsage;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VORLAN_HAS_EXPORT
-    // The headless tools run before any window system is touched.
-    if (vorlan::IsHeadlessCommand(argc, argv)) {
-        return vorlan::RunHeadlessCommand(argc, argv);
-    }
-#endif
-    // A command line that makes no sense needs no window to say so, nor a display to start.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    const vorlan::ShellCommand command = vorlan::ParseCommandLine(arguments);
-    if (command.kind == vorlan::ShellCommand::Kind::Invalid) {
-        std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
-                     qPrintable(vorlan::CommandLineUsage()));
-        return 2;
+    const vorlan::ProgramArguments arguments = vorlan::ReadProgramArguments(argc, argv);
+    const vorlan::ShellCommand command = vorlan::ParseCommandLine(arguments.text);
+    if (vorlan::IsHeadless(command)) {
+        return RunHeadless(command, arguments, argc, argv);
     }
     PrintWithoutDisplay(command);
     QApplication qtApp(argc, argv);

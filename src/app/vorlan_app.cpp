@@ -138,12 +138,19 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
         case ShellCommand::Kind::Invalid:
             std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
                          qPrintable(CommandLineUsage()));
-            exitCode_ = 2;
+            exitCode_ = ExitUsage;
+            return false;
+        case ShellCommand::Kind::Export:
+        case ShellCommand::Kind::Dump:
+        case ShellCommand::Kind::Help:
+        case ShellCommand::Kind::Version:
+            // main() runs these without the editor; here they make no sense.
+            exitCode_ = ExitUsage;
             return false;
         case ShellCommand::Kind::Print:
         case ShellCommand::Kind::PrintTo:
         case ShellCommand::Kind::PrintToPdf:
-            exitCode_ = PrintFromCommandLine(command) ? 0 : 1;
+            exitCode_ = PrintFromCommandLine(command) ? ExitSuccess : ExitWorkFailed;
             return false;
         case ShellCommand::Kind::Open: {
             // The start fails only when nothing could be opened: the files that did open
@@ -159,7 +166,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
             }
             // Files handed over meanwhile keep the start alive: their sender has ended.
             if (!anyOpened && handedOver_.isEmpty()) {
-                exitCode_ = 1;
+                exitCode_ = ExitWorkFailed;
                 return false;
             }
             break;

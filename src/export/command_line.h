@@ -1,11 +1,21 @@
 #pragma once
 
+#include <string>
+
+#include "export/export_diagram.h"
+
 namespace vorlan {
 
-// Whether the arguments ask for one of the headless tools (--export, --dump, --help).
-bool IsHeadlessCommand(int argc, char** argv);
+// One exit-code scheme for the editor and the headless tools.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitWorkFailed = 1;  // unreadable input, unwritable output, printer refused
+inline constexpr int ExitUsage = 2;       // a command line that makes no sense
 
-// Runs a headless tool without opening any window; returns the process exit code.
-int RunHeadlessCommand(int argc, char** argv);
+// The headless tools: they open no window and need no display. Each returns the exit code and
+// tells a failure in one line on standard error. File names are the file layer's.
+int RunDump(const std::string& input);
+// scaleGiven: --scale was on the command line (only PNG takes it; --fit only PDF).
+int RunExport(int argc, char** argv, const std::string& output, const std::string& input,
+              const ExportOptions& options, bool scaleGiven);
 
 }  // namespace vorlan

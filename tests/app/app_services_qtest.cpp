@@ -50,47 +50,58 @@ class AppServicesTest : public QObject {
     void parseCommandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<ShellCommand::Kind>("kind");
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("target");
         using K = ShellCommand::Kind;
-        QTest::newRow("nothing") << QStringList{} << K::Nothing << ""
+        using L = QStringList;
+        QTest::newRow("nothing") << L{} << K::Nothing << L{} << "";
+        QTest::newRow("open") << L{"a.pmo"} << K::Open << L{"a.pmo"} << "";
+        QTest::newRow("two files") << L{"a.pmo", "b.pmo"} << K::Open << L{"a.pmo", "b.pmo"} << "";
+        QTest::newRow("dash file") << L{"--", "--odd.pmo"} << K::Open << L{"--odd.pmo"} << "";
+        // The toolkit's options, in its own spellings, are no files.
+        QTest::newRow("qt one dash")
+            << L{"-style", "Fusion", "a.pmo", "-reverse"} << K::Open << L{"a.pmo"} << "";
+        QTest::newRow("qt two dashes") << L{"--platform", "offscreen", "--style=Fusion", "a.pmo"}
+                                       << K::Open << L{"a.pmo"} << "";
+        QTest::newRow("qt only") << L{"-platform", "xcb", "-session", "s1"} << K::Nothing << L{}
                                  << "";
-        QTest::newRow("open") << QStringList{"a.pmo"} << K::Open << "a.pmo"
-                              << "";
-        QTest::newRow("print") << QStringList{"--print", "a.pmo"} << K::Print << "a.pmo"
-                               << "";
-        QTest::newRow("print-to") << QStringList{"--print-to", "Laser", "a.pmo"} << K::PrintTo
-                                  << "a.pmo"
+        QTest::newRow("print") << L{"--print", "a.pmo"} << K::Print << L{"a.pmo"} << "";
+        QTest::newRow("print-to") << L{"--print-to", "Laser", "a.pmo"} << K::PrintTo << L{"a.pmo"}
                                   << "Laser";
-        QTest::newRow("pdf") << QStringList{"a.pmo", "--print-to-pdf", "o.pdf"} << K::PrintToPdf
-                             << "a.pmo"
+        QTest::newRow("pdf") << L{"a.pmo", "--print-to-pdf", "o.pdf"} << K::PrintToPdf << L{"a.pmo"}
                              << "o.pdf";
-        QTest::newRow("dash file") << QStringList{"--", "--odd.pmo"} << K::Open << "--odd.pmo"
-                                   << "";
-        QTest::newRow("print no file") << QStringList{"--print"} << K::Invalid << ""
-                                       << "";
-        QTest::newRow("print-to cut") << QStringList{"--print-to"} << K::Invalid << ""
-                                      << "";
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << K::Invalid << ""
-                                 << "";
-        QTest::newRow("two files") << QStringList{"a.pmo", "b.pmo"} << K::Open << "a.pmo"
-                                   << "";
+        QTest::newRow("export") << L{"--export", "o.png", "a.pmo", "--scale", "2"} << K::Export
+                                << L{"a.pmo"} << "o.png";
+        QTest::newRow("dump") << L{"a.pmo", "--dump"} << K::Dump << L{"a.pmo"} << "";
+        // Help and the version answer in any position, even beside a mistake.
+        QTest::newRow("help last") << L{"a.pmo", "--help"} << K::Help << L{} << "";
+        QTest::newRow("help short") << L{"--bogus", "-h"} << K::Help << L{} << "";
+        QTest::newRow("version") << L{"--print", "-v"} << K::Version << L{} << "";
+        QTest::newRow("version long") << L{"--version"} << K::Version << L{} << "";
+        QTest::newRow("print no file") << L{"--print"} << K::Invalid << L{} << "";
+        QTest::newRow("print-to cut") << L{"--print-to"} << K::Invalid << L{} << "";
+        QTest::newRow("unknown") << L{"--frobnicate"} << K::Invalid << L{} << "";
+        QTest::newRow("unknown short") << L{"-x", "a.pmo"} << K::Invalid << L{} << "";
         QTest::newRow("print two files")
-            << QStringList{"--print", "a.pmo", "b.pmo"} << K::Invalid << ""
-            << "";
-        QTest::newRow("two prints")
-            << QStringList{"--print", "--print", "a.pmo"} << K::Invalid << ""
-            << "";
+            << L{"--print", "a.pmo", "b.pmo"} << K::Invalid << L{} << "";
+        QTest::newRow("two prints") << L{"--print", "--print", "a.pmo"} << K::Invalid << L{} << "";
+        QTest::newRow("print and dump")
+            << L{"--print", "--dump", "a.pmo"} << K::Invalid << L{} << "";
+        QTest::newRow("export one file") << L{"--export", "o.svg"} << K::Invalid << L{} << "";
+        QTest::newRow("scale alone") << L{"--scale", "2", "a.pmo"} << K::Invalid << L{} << "";
+        QTest::newRow("scale no number")
+            << L{"--export", "o.png", "a.pmo", "--scale", "big"} << K::Invalid << L{} << "";
     }
 
     void parseCommandLine() {
         QFETCH(QStringList, args);
         QFETCH(ShellCommand::Kind, kind);
-        QFETCH(QString, file);
+        QFETCH(QStringList, files);
         QFETCH(QString, target);
         const ShellCommand command = ParseCommandLine(QStringList{"vorlan"} + args);
         QCOMPARE(command.kind, kind);
-        QCOMPARE(command.file, file);
+        QCOMPARE(command.file, files.value(0));
+        QCOMPARE(command.files, kind == ShellCommand::Kind::Open ? files : QStringList());
         QCOMPARE(command.printer + command.output, target);
         QCOMPARE(command.error.isEmpty(), kind != ShellCommand::Kind::Invalid);
     }

@@ -403,29 +403,44 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     ASSERT_TRUE(SaveDocumentFile(wide, wideIn).ok);
     const std::string out = dir.path().toStdString();
 
+    // The work failing ends with 1 and one line; a command line that makes no sense with 2,
+    // its reason on the first line (the usage may follow).
     struct Case {
         std::string args;
         std::string expected;
+        int exitCode;
     };
     const Case cases[] = {
-        {"--dump /nonexistent.pmo", "/nonexistent.pmo"},
-        {"--dump " + notDiagram.toStdString(), "not a diagram file"},
-        {"--dump " + cut.toStdString(), "cut.pmo"},
-        {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format"},
-        {"--export /nonexistent-dir/x.svg " + good, "Cannot save the file"},
-        {"--export x.svg", "--export needs"},
-        {"--export " + out + "/x.png " + good + " --fit", "--fit applies to PDF"},
-        {"--export " + out + "/x.svg --scale 2 " + good, "--scale applies to PNG"},
-        {"--export " + out + "/x.pdf " + wideIn, "too large for one PDF page"},
+        {"--dump /nonexistent.pmo", "/nonexistent.pmo", 1},
+        {"--dump " + notDiagram.toStdString(), "not a diagram file", 1},
+        {"--dump " + cut.toStdString(), "cut.pmo", 1},
+        {"--export /nonexistent-dir/x.svg " + good, "Cannot save the file", 1},
+        {"--export " + out + "/x.pdf " + wideIn, "too large for one PDF page", 1},
+        {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format",
+         2},
+        {"--export x.svg", "--export needs", 2},
+        {"--export " + out + "/x.png " + good + " --fit", "--fit applies to PDF", 2},
+        {"--export " + out + "/x.svg --scale 2 " + good, "--scale applies to PNG", 2},
+        {"--export " + out + "/x.png --scale 0 " + good, "the scale must lie above 0", 2},
+        {"--dump " + good + " --bogus", "Unknown option 'bogus'", 2},
+        {"--dump " + good + " " + good, "--dump needs exactly one", 2},
     };
     for (const Case& c : cases) {
         int status = 0;
         const std::string said = RunVorlan(c.args, status);
-        EXPECT_NE(status, 0) << c.args;
-        EXPECT_NE(said.find(c.expected), std::string::npos) << c.args << " -> " << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.args << " -> " << said;
+        const std::string first = said.substr(0, said.find('\n'));
+        EXPECT_NE(first.find(c.expected), std::string::npos) << c.args << " -> " << said;
+        if (c.exitCode == 1) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
     }
     int status = 1;
+    EXPECT_EQ(RunVorlan("--version", status), "Vorlan 1.0.0\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunVorlan(good + " -v", status), "Vorlan 1.0.0\n");
+    EXPECT_EQ(status, 0);
     const std::string json = RunVorlan("--dump " + good, status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(json.find("\"Customer\""), std::string::npos);
@@ -433,7 +448,7 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     RunVorlan("--export " + svg + " " + good, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(svg)));
-    const std::string help = RunVorlan("--help", status);
+    const std::string help = RunVorlan(good + " --help", status);
     EXPECT_EQ(status, 0);
     for (const char* command :
          {"--export", "--dump", "--print ", "--print-to ", "--print-to-pdf"}) {
