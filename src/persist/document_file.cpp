@@ -1,5 +1,6 @@
 #include "persist/document_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -28,10 +29,27 @@ LoadResult Unreadable(const std::string& name, const std::string& reason) {
                       "Cannot open the file " + Quoted(name) + ": " + reason + "."};
 }
 
+// Whether the first line is the header. Looks at the header's bytes and the line end only:
+// a file without line breaks must not be copied whole to learn that it is something else.
+bool StartsWithHeader(std::string_view bytes) {
+    if (bytes.substr(0, kHeader.size()) != kHeader) {
+        return false;
+    }
+    const std::string_view rest = bytes.substr(kHeader.size());
+    return rest.empty() || rest[0] == '\n' || rest.substr(0, 2) == "\r\n";
+}
+
+// Enough of a file to tell whether it is a diagram.
+constexpr size_t kHeaderProbeBytes = 4096;
+
 }  // namespace
 
 LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
                                  const std::string& displayName) {
+    if (!StartsWithHeader(bytes)) {
+        document.SetModifiedFlag(false);
+        return LoadResult{LoadStatus::NotDiagram, std::string()};
+    }
     ByteReader reader(bytes);
     try {
         document.Serialize(reader);
@@ -45,10 +63,6 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
                               "or is not a Vorlan document."};
     }
     document.SetModifiedFlag(false);
-    ByteReader first(bytes);
-    if (first.ReadRawLine() != kHeader) {
-        return LoadResult{LoadStatus::NotDiagram, std::string()};
-    }
     return LoadResult{};
 }
 
@@ -72,15 +86,21 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     if (file == nullptr) {
         return Unreadable(path, ErrorText(std::error_code(errno, std::generic_category())));
     }
-    std::string bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::exception&) {
-        std::fclose(file);
-        return Unreadable(path, "there is not enough memory to load it");
+    RemoveStaleTemporaries(path);
+    // The header first: a file that is something else is told so after a few kilobytes,
+    // whatever its size.
+    std::string bytes(size_t(std::min<uintmax_t>(size, kHeaderProbeBytes)), '\0');
+    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    if (got == bytes.size() && got < size && StartsWithHeader(bytes)) {
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::exception&) {
+            std::fclose(file);
+            return Unreadable(path, "there is not enough memory to load it");
+        }
+        // Reads at most the size found above: a file that grows meanwhile cannot make it more.
+        got += std::fread(bytes.data() + got, 1, bytes.size() - got, file);
     }
-    // Reads at most the size found above: a file that grows meanwhile cannot make it more.
-    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     std::fclose(file);

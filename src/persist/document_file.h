@@ -26,7 +26,9 @@ struct LoadResult {
 // displayName names the file in the message; paths are in the system's narrow encoding.
 LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
                                  const std::string& displayName = std::string());
-// Reads the whole file (regular files only) and loads it as above.
+// Reads the file (regular files only) and loads it as above; a file whose first line is not
+// the header is NotDiagram after its first few kilobytes. Opening a file also removes the
+// stale temporaries that interrupted saves of it left (see RemoveStaleTemporaries).
 LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document);
 
 // The bytes of a document as saved.

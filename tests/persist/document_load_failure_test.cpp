@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "allocation_peak.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -220,6 +221,52 @@ TEST_F(DocumentFileLoad, CutShortFileIsNamedInTheMessage) {
 TEST_F(DocumentFileLoad, EmptyFileIsNotADiagram) {
     VorlanDoc doc;
     EXPECT_EQ(LoadDocumentFile(Write("empty.pmo", ""), doc).status, LoadStatus::NotDiagram);
+}
+
+// A big file without line breaks is no diagram, and telling so must not cost its size: the
+// header check looks at the header's bytes, not at a copy of the "line" that is the whole file.
+TEST_F(DocumentFileLoad, SomethingElseIsRejectedAfterAFewKilobytes) {
+    constexpr uintmax_t kSize = uintmax_t{64} << 20;
+    constexpr size_t kBound = size_t{1} << 20;
+    const std::string path = Write("big.pmo", "PK\x03\x04 not a diagram");
+    std::filesystem::resize_file(path, kSize);  // sparse: costs no disk
+    VorlanDoc doc;
+    testing::ResetAllocationPeak();
+    const LoadResult fromFile = LoadDocumentFile(path, doc);
+    const size_t fileCost = testing::AllocationPeakSinceReset();
+    EXPECT_EQ(fromFile.status, LoadStatus::NotDiagram);
+    EXPECT_LT(fileCost, kBound);
+
+    // The same from bytes in memory: no copy of them.
+    const std::string bytes = "Vorlan Document v1.0" + std::string(kSize, 'x');
+    VorlanDoc other;
+    testing::ResetAllocationPeak();
+    const LoadResult fromBytes = LoadDocumentFromBytes(bytes, other, "big.pmo");
+    const size_t bytesCost = testing::AllocationPeakSinceReset();
+    EXPECT_EQ(fromBytes.status, LoadStatus::NotDiagram);
+    EXPECT_LT(bytesCost, kBound);
+}
+
+// The header is the whole first line, with LF or CR LF, and nothing else.
+TEST(DocumentLoadFailure, TheHeaderLineMustMatchExactly) {
+    const std::string rest = SampleFile().substr(sizeof "Vorlan Document v1.00" - 1);
+    const struct {
+        std::string bytes;
+        LoadStatus status;
+    } cases[] = {
+        {"Vorlan Document v1.00" + rest, LoadStatus::Ok},
+        {"Vorlan Document v1.00\r" + rest, LoadStatus::Ok},
+        {"Vorlan Document v1.00 " + rest, LoadStatus::NotDiagram},
+        {"Vorlan Document v1.0" + rest, LoadStatus::NotDiagram},
+        {"Vorlan Document v1.00\r", LoadStatus::NotDiagram},
+        {"Vorlan Document v1.00", LoadStatus::CutShort},
+        {"vorlan Document v1.00" + rest, LoadStatus::NotDiagram},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 24));
+        VorlanDoc doc;
+        EXPECT_EQ(LoadDocumentFromBytes(c.bytes, doc).status, c.status);
+    }
 }
 
 TEST_F(DocumentFileLoad, MissingFoldersAndDevicesAreUnreadable) {

@@ -1,6 +1,8 @@
 // Saving to a file: atomic replacement, kept permissions, failures that keep the old file.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,11 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "model/table.h"
@@ -109,7 +115,10 @@ TEST_F(DocumentSaveFile, InterruptedSaveKeepsTheOldFile) {
     const std::string old = "Vorlan Document v1.00\n" + std::string(4, '\0');
     std::ofstream(path, std::ios::binary) << old;
     std::string seenTemporary;
-    SetSaveInterruptHookForTesting([&](const std::string& temporary) {
+    SetSaveInterruptHookForTesting([&](SaveStage stage, const std::string& temporary) {
+        if (stage != SaveStage::Complete) {
+            return std::string();
+        }
         seenTemporary = temporary;
         // The new bytes are complete on disk beside the target before it is replaced.
         EXPECT_EQ(fs::path(temporary).parent_path(), dir_);
@@ -187,6 +196,177 @@ TEST_F(DocumentSaveFile, SavingThroughALinkReplacesTheLinkedFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(real), SaveDocumentToBytes(doc_));
 }
+
+TEST(TemporaryNames, OnlyExactlyTheSavesPatternMatches) {
+    const struct {
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {".doc.pmo.0123456789abcdef.tmp", true},
+        {".doc.pmo.0123456789ABCDEF.tmp", false},   // the saves write lower case
+        {".doc.pmo.0123456789abcde.tmp", false},    // a digit short
+        {".doc.pmo.0123456789abcdef0.tmp", false},  // a digit over
+        {".doc.pmo.0123456789abcdeg.tmp", false},
+        {".doc.pmo.0123456789abcdef.tmp~", false},
+        {"doc.pmo.0123456789abcdef.tmp", false},  // not hidden
+        {".other.pmo.0123456789abcdef.tmp", false},
+        {".doc.pmo.x.0123456789abcdef.tmp", false},
+        {".doc.pmo", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTemporaryNameOf(c.name, "doc.pmo"), c.matches) << c.name;
+    }
+}
+
+#ifndef _WIN32
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Until the temporary is complete no one but the saver may read it: a new file is private
+// and gets the mode a new file would have only at the end; a replaced file's mode is there
+// before the first byte.
+TEST_F(DocumentSaveFile, TheTemporaryIsNeverMoreOpenThanTheTarget) {
+    struct Seen {
+        mode_t created = 0;
+        uintmax_t createdSize = 1;
+        mode_t complete = 0;
+    };
+    Seen seen;
+    SetSaveInterruptHookForTesting([&](SaveStage stage, const std::string& temporary) {
+        if (stage == SaveStage::Created) {
+            seen.created = ModeOf(temporary);
+            seen.createdSize = fs::file_size(temporary);
+        } else {
+            seen.complete = ModeOf(temporary);
+        }
+        return std::string();
+    });
+    const mode_t oldMask = ::umask(022);
+    const std::string fresh = Path("fresh.pmo");
+    const bool freshSaved = SaveDocumentFile(doc_, fresh).ok;
+    ::umask(oldMask);
+    ASSERT_TRUE(freshSaved);
+    EXPECT_EQ(seen.created, 0600u);
+    EXPECT_EQ(seen.createdSize, 0u);
+    EXPECT_EQ(seen.complete, 0644u);
+    EXPECT_EQ(ModeOf(fresh), 0644u);
+
+    for (const mode_t mode : {0600u, 0640u, 0444u}) {
+        SCOPED_TRACE(mode);
+        const std::string kept = Path("kept.pmo");
+        std::ofstream(kept, std::ios::binary) << "old";
+        ASSERT_EQ(::chmod(kept.c_str(), mode), 0);
+        seen = Seen{};
+        ASSERT_TRUE(SaveDocumentFile(doc_, kept).ok);
+        EXPECT_EQ(seen.created, mode);
+        EXPECT_EQ(seen.createdSize, 0u);
+        EXPECT_EQ(ModeOf(kept), mode);
+        fs::remove(kept);
+    }
+}
+
+// Root saving another user's file leaves it theirs, from the temporary on.
+TEST_F(DocumentSaveFile, TheOwnerAndGroupStayWhereTheSaverMaySetThem) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    const std::string path = Path("theirs.pmo");
+    std::ofstream(path, std::ios::binary) << "old";
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    struct stat atCreation {};
+    SetSaveInterruptHookForTesting([&](SaveStage stage, const std::string& temporary) {
+        if (stage == SaveStage::Created) {
+            ::stat(temporary.c_str(), &atCreation);
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(SaveDocumentFile(doc_, path).ok);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(atCreation.st_uid, 65534u);
+    EXPECT_EQ(atCreation.st_gid, 65534u);
+    EXPECT_EQ(ReadAll(path), SaveDocumentToBytes(doc_));
+}
+
+class StaleTemporaries : public DocumentSaveFile {
+  protected:
+    // A temporary as a save killed at its end leaves it: the save runs in a child that dies
+    // once the temporary is complete.
+    std::string KilledSave(const std::string& path) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SetSaveInterruptHookForTesting([](SaveStage stage, const std::string&) {
+                if (stage == SaveStage::Complete) {
+                    ::raise(SIGKILL);
+                }
+                return std::string();
+            });
+            SaveDocumentFile(doc_, path);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+            if (IsTemporaryNameOf(entry.path().filename().string(),
+                                  fs::path(path).filename().string())) {
+                return entry.path().string();
+            }
+        }
+        ADD_FAILURE() << "no temporary left";
+        return std::string();
+    }
+    static void Age(const std::string& path) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+};
+
+TEST_F(StaleTemporaries, OpeningOrSavingRemovesOnlyAbandonedOnesOfThatFile) {
+    const std::string path = Path("doc.pmo");
+    ASSERT_TRUE(SaveDocumentFile(doc_, path).ok);
+    const std::string killed = KilledSave(path);
+    ASSERT_FALSE(killed.empty());
+    EXPECT_EQ(ModeOf(killed), ModeOf(path));  // no more readable than the file
+    Age(killed);
+    // Beside it: a save in progress (it holds the lock), one just begun, others' names.
+    const std::string writing = Path(".doc.pmo.00000000000000aa.tmp");
+    const std::string young = Path(".doc.pmo.00000000000000bb.tmp");
+    const std::string foreign[] = {Path(".other.pmo.00000000000000cc.tmp"),
+                                   Path(".doc.pmo.00000000000000DD.tmp"), Path("doc.pmo.tmp")};
+    for (const std::string& p : foreign) {
+        std::ofstream(p) << "x";
+        Age(p);
+    }
+    std::ofstream(writing) << "x";
+    std::ofstream(young) << "x";
+    Age(writing);
+    const int lock = ::open(writing.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    VorlanDoc opened;
+    ASSERT_EQ(LoadDocumentFile(path, opened).status, LoadStatus::Ok);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(writing));
+    EXPECT_TRUE(fs::exists(young));
+    for (const std::string& p : foreign) {
+        EXPECT_TRUE(fs::exists(p)) << p;
+    }
+    ::close(lock);
+
+    // Once the writer is gone, the next save takes it too.
+    ASSERT_TRUE(SaveDocumentFile(doc_, path).ok);
+    EXPECT_FALSE(fs::exists(writing));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_EQ(FilesInFolder(), 2u + std::size(foreign));
+}
+#endif
 
 }  // namespace
 }  // namespace vorlan
