@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
@@ -36,9 +37,21 @@ void KeepMessageLines(QMessageBox& box) {
     }
     const QScreen* screen =
         box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
-    const int limit = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 800;
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 800;
+    // The toolkit never makes the box wider than the screen less a margin (1000 pixels at most
+    // on a large screen); a label wider than what is left of that beside the icon is cut off.
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    int beside = 2 * metrics.averageCharWidth();
+    if (const QLayout* layout = box.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        beside += margins.left() + margins.right() + std::max(layout->spacing(), 0);
+    }
+    if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        beside += icon->sizeHint().width();
+    }
+    const int limit = std::min(screenWidth * 3 / 4, boxLimit - beside);
     // A little beyond the text itself: the label's own margins and rounding.
-    label->setMinimumWidth(std::min(widest + 2 * metrics.averageCharWidth(), limit));
+    label->setMinimumWidth(std::max(0, std::min(widest + 2 * metrics.averageCharWidth(), limit)));
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -19,7 +19,8 @@ void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::Warnin
                  QWidget* parent = nullptr);
 
 // Widens the box so that lines the text breaks itself are not wrapped again, as long as they
-// fit in most of the screen's width (the toolkit wraps past half of it).
+// fit in most of the screen's width (the toolkit wraps past half of it), and never beyond the
+// width the toolkit allows the box: longer lines wrap, and no text is cut off.
 void KeepMessageLines(QMessageBox& box);
 
 // Tests answer the boxes instead of a user: the handler gets the text and returns true for

@@ -80,5 +80,46 @@ TEST(MessageBox, QuestionsOfferYesAndNoWithYesAsDefault) {
     }
 }
 
+// A message naming a deep path: the whole text shows inside the box, and the box inside the
+// screen, at every path length. The suite runs again on a small and on a wide screen, where
+// the toolkit caps the box's width differently.
+TEST(MessageBox, ShowsLongPathsWholeAndWrapped) {
+    EnsureApp();
+    for (const int depth : {1, 8, 40}) {
+        SCOPED_TRACE(depth);
+        QString path = QStringLiteral("/home/someone");
+        for (int i = 0; i < depth; ++i) {
+            path += QStringLiteral("/a-rather-long-folder-name-%1").arg(i);
+        }
+        const std::string text =
+            (path + QStringLiteral("/sales.pmo is cut short or is not a Vorlan document."))
+                .toStdString();
+        bool inspected = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                ADD_FAILURE() << "the message is not the modal window";
+                return;
+            }
+            inspected = true;
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text().toStdString(), text);
+            const QRect screen = box->screen()->availableGeometry();
+            EXPECT_LE(box->width(), screen.width());
+            EXPECT_LE(label->geometry().right(), box->contentsRect().right());
+            // Laid out at the label's width, every line fits it and all lines fit its height.
+            const QRect needed = QFontMetrics(label->font())
+                                     .boundingRect(QRect(0, 0, label->width(), 100000),
+                                                   Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), label->width());
+            EXPECT_LE(needed.height(), label->height());
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowMessage(text);
+        EXPECT_TRUE(inspected);
+    }
+}
+
 }  // namespace
 }  // namespace vorlan
