@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
+#include <QMenu>
 #include <QWindowStateChangeEvent>
 
 #include "canvas/vorlan_view.h"
@@ -21,6 +22,17 @@ ChildFrame::ChildFrame(std::unique_ptr<VorlanDoc> document, AppState& app, QWidg
         emit modifiedChanged(modified);
     };
     setWindowModified(document_->IsModified());
+    // File > Close carries Ctrl+W; the window menu's own Close having it too would leave the
+    // key ambiguous, and then neither runs.
+    if (QMenu* menu = systemMenu()) {
+        const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
+        for (QAction* action : menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(closeKey) > 0) {
+                action->setShortcuts(keys);
+            }
+        }
+    }
 }
 
 ChildFrame::~ChildFrame() {

@@ -58,9 +58,9 @@ const std::map<int, Texts>& CommandTexts() {
 PopupDef FilePopup(bool document) {
     PopupDef file{"&File", {{"&New\tCtrl+N", cmd::FileNew}, {"&Open...\tCtrl+O", cmd::FileOpen}}};
     if (document) {
-        file.items.insert(file.items.end(), {{"&Close", cmd::FileClose},
+        file.items.insert(file.items.end(), {{"&Close\tCtrl+W", cmd::FileClose},
                                              {"&Save\tCtrl+S", cmd::FileSave},
-                                             {"Save &As...", cmd::FileSaveAs},
+                                             {"Save &As...\tCtrl+Shift+S", cmd::FileSaveAs},
                                              {nullptr, 0},
                                              {"&Print...\tCtrl+P", cmd::FilePrint},
                                              {"Print Pre&view", cmd::FilePrintPreview},
@@ -70,9 +70,10 @@ PopupDef FilePopup(bool document) {
         file.items.insert(file.items.end(),
                           {{nullptr, 0}, {"P&rint Setup...", cmd::FilePrintSetup}});
     }
-    file.items.insert(
-        file.items.end(),
-        {{nullptr, 0}, {"Recent File", cmd::FileMruFirst}, {nullptr, 0}, {"E&xit", cmd::AppExit}});
+    file.items.insert(file.items.end(), {{nullptr, 0},
+                                         {"Recent File", cmd::FileMruFirst},
+                                         {nullptr, 0},
+                                         {"E&xit\tCtrl+Q", cmd::AppExit}});
     return file;
 }
 
@@ -132,10 +133,13 @@ const std::vector<AcceleratorDef>& AcceleratorTable() {
         {QKeySequence(Qt::CTRL | Qt::Key_N), cmd::FileNew},
         {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::FileOpen},
         {QKeySequence(Qt::CTRL | Qt::Key_P), cmd::FilePrint},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), cmd::AppExit},
         {QKeySequence(Qt::SHIFT | Qt::Key_R), cmd::InsertRelationships},
         {QKeySequence(Qt::CTRL | Qt::Key_S), cmd::FileSave},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), cmd::FileSaveAs},
         {QKeySequence(Qt::SHIFT | Qt::Key_S), cmd::SelectMode},
         {QKeySequence(Qt::CTRL | Qt::Key_V), cmd::EditPaste},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), cmd::FileClose},
         {QKeySequence(Qt::Key_Delete), cmd::EditDelete},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), cmd::EditCut},
         {QKeySequence(Qt::Key_Down), cmd::MoveDown},

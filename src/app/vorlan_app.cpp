@@ -574,15 +574,19 @@ QString VorlanApp::DefaultSavePath(const QString& proposed) {
 }
 
 SaveAnswer VorlanApp::DefaultSaveQuestion(const QString& title) {
+    // The platform's own buttons: their texts and order follow the desktop ("Save", "Don't
+    // Save" or "Discard", "Cancel").
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"),
                     QStringLiteral("Save changes to %1?").arg(title),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, mainFrame_.get());
-    box.setDefaultButton(QMessageBox::Yes);
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    mainFrame_.get());
+    box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    KeepMessageLines(box);
     switch (box.exec()) {
-        case QMessageBox::Yes:
+        case QMessageBox::Save:
             return SaveAnswer::Yes;
-        case QMessageBox::No:
+        case QMessageBox::Discard:
             return SaveAnswer::No;
         default:
             return SaveAnswer::Cancel;

@@ -8,7 +8,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,6 +312,42 @@ class AppLifecycleTest : public QObject {
         app->MainFrameWindow()->OnCommand(cmd::FileClose);
         QVERIFY(asked.isEmpty());
         QVERIFY(app->MainFrameWindow()->Children().empty());
+    }
+
+    // The real question: the platform's Save, Discard and Cancel buttons, Save the default and
+    // Escape cancelling; each button gives its answer.
+    void saveQuestionUsesStandardButtons() {
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        app->askSaveChanges = nullptr;
+        const QMessageBox::StandardButton buttons[] = {QMessageBox::Discard, QMessageBox::Cancel,
+                                                       QMessageBox::Save};
+        for (const QMessageBox::StandardButton press : buttons) {
+            ChildFrame* child = app->NewDocument();
+            child->Document().Add(std::make_unique<FactTable>());
+            bool inspected = false;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                inspected = true;
+                QCOMPARE(box->text(), QStringLiteral("Save changes to %1?").arg(child->Title()));
+                QCOMPARE(box->standardButtons(),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+                QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+                box->button(press)->click();
+            });
+            const size_t before = app->MainFrameWindow()->Children().size();
+            app->MainFrameWindow()->OnCommand(cmd::FileClose);
+            QVERIFY(inspected);
+            // Discard closes; Cancel keeps the window; Save asks for a name, which the test
+            // refuses, so the window stays as well.
+            const size_t expected = press == QMessageBox::Discard ? before - 1 : before;
+            QCOMPARE(app->MainFrameWindow()->Children().size(), expected);
+        }
+        for (ChildFrame* child : app->MainFrameWindow()->Children()) {
+            child->Document().SetModifiedFlag(false);
+        }
     }
 
     // Exit asks about each changed document in front of it, and leaves the others where they

@@ -126,7 +126,7 @@ class MainFrameTest : public QObject {
         QCOMPARE(MenuTitles(*frame_), QStringList({"&File", "&View", "&Help"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&File")),
                  QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "-", "P&rint Setup...|", "-",
-                              "Recent File|", "-", "E&xit|"}));
+                              "Recent File|", "-", "E&xit|Ctrl+Q"}));
         QVERIFY(!frame_->Action(cmd::FileMruFirst)->isEnabled());
         QCOMPARE(DescribeMenu(Popup(*frame_, "&View")), QStringList({"&Toolbar|", "&Status Bar|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Help")),
@@ -139,11 +139,11 @@ class MainFrameTest : public QObject {
         QVERIFY(frame_->ShowingDocumentMenu());
         QCOMPARE(MenuTitles(*frame_),
                  QStringList({"&File", "&Edit", "&View", "&Insert", "&Mode", "&Window", "&Help"}));
-        QCOMPARE(
-            DescribeMenu(Popup(*frame_, "&File")),
-            QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Close|", "&Save|Ctrl+S",
-                         "Save &As...|", "-", "&Print...|Ctrl+P", "Print Pre&view|",
-                         "P&rint Setup...|", "Fit to page|", "-", "Recent File|", "-", "E&xit|"}));
+        QCOMPARE(DescribeMenu(Popup(*frame_, "&File")),
+                 QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Close|Ctrl+W", "&Save|Ctrl+S",
+                              "Save &As...|Ctrl+Shift+S", "-", "&Print...|Ctrl+P",
+                              "Print Pre&view|", "P&rint Setup...|", "Fit to page|", "-",
+                              "Recent File|", "-", "E&xit|Ctrl+Q"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Edit")),
                  QStringList({"Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V", "&Delete|Del", "-",
                               "Copy Dia&gram|", "-", "Select &All|Ctrl+A"}));
@@ -219,6 +219,9 @@ class MainFrameTest : public QObject {
         QTest::newRow("Right") << int(Qt::Key_Right) << 0 << cmd::MoveRight;
         QTest::newRow("Up") << int(Qt::Key_Up) << 0 << cmd::MoveUp;
         QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << cmd::EditCut;
+        QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << (ctrl | shift) << cmd::FileSaveAs;
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << cmd::FileClose;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << cmd::AppExit;
     }
 
     // Each key of the table reaches its command while the canvas has the focus.
