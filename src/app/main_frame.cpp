@@ -590,26 +590,53 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        for (const QUrl& url : event->mimeData()->urls()) {
+namespace {
+
+bool HasLocalFile(const QMimeData* data) {
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
+                return true;
             }
         }
     }
-    event->ignore();
+    return false;
+}
+
+// Dropped files are opened, never taken: whatever the source proposes, the drop is a copy (or
+// a link where the source offers nothing else), so that a source honouring Move cannot delete
+// the user's file afterwards. A source offering neither is refused.
+bool AcceptAsCopy(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (!HasLocalFile(event->mimeData()) || !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptAsCopy(event);
+}
+
+void MainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptAsCopy(event);
 }
 
 void MainFrame::dropEvent(QDropEvent* event) {
+    if (!AcceptAsCopy(event)) {
+        return;
+    }
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
             files << url.toLocalFile();
         }
     }
-    event->acceptProposedAction();
     activateWindow();
     for (const QString& file : files) {
         if (openDroppedFile) {

@@ -47,6 +47,9 @@ namespace {
 const QString FileFilter = QStringLiteral("Pellumo Files (*.pmo)");
 const QString DefaultExtension = QStringLiteral("pmo");
 const QString RecentFileSection = QStringLiteral("Recent File List");
+// No system opens a longer path (Windows' longest is 32,767 UTF-16 units); an entry beyond it is
+// damage or mischief, and would cost its whole length at every opening of the File menu.
+constexpr qsizetype RecentFileMaxLength = 32767;
 
 // Printing from the command line may run without anyone watching a window: the reason always
 // goes to the terminal. A message box follows only for the printer verbs a desktop hands on,
@@ -533,7 +536,7 @@ void VorlanApp::LoadRecentFiles() {
     for (int i = 1; i <= RecentFileCount; ++i) {
         const QString file =
             profile.value(QStringLiteral("%1/File%2").arg(RecentFileSection).arg(i)).toString();
-        if (!file.isEmpty() && !recentFiles_.contains(file)) {
+        if (!file.isEmpty() && file.size() <= RecentFileMaxLength && !recentFiles_.contains(file)) {
             recentFiles_ << file;
         }
     }

@@ -410,6 +410,24 @@ class AppLifecycleTest : public QObject {
         QCOMPARE(app->MainFrameWindow()->Children().size(), size_t(1));
     }
 
+    // An entry no system could open (several megabytes of it) is left out when the list is read.
+    void recentFilesOfImpossibleLengthAreLeftOut() {
+        const QString kept = WriteDiagram(Path("kept.pmo"));
+        {
+            QSettings profile;
+            profile.setValue(QStringLiteral("Recent File List/File1"),
+                             QString(4 << 20, QLatin1Char('a')));
+            profile.setValue(QStringLiteral("Recent File List/File2"),
+                             QDir::toNativeSeparators(kept));
+            profile.sync();
+        }
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Quiet));
+        QCOMPARE(app->RecentFiles(), QStringList{QDir::toNativeSeparators(kept)});
+        QCOMPARE(app->MainFrameWindow()->Action(cmd::FileMruFirst)->text(),
+                 QStringLiteral("&1 ") + QDir::toNativeSeparators(kept));
+    }
+
     void unwritableProfileDoesNotCrash() {
         auto app = MakeApp();
         QVERIFY(app->InitInstance(Args(), Quiet));
@@ -453,6 +471,47 @@ class AppLifecycleTest : public QObject {
         QApplication::sendEvent(frame, &dropFolder);
         QCOMPARE(frame->Children().size(), size_t(1));
         QCOMPARE(messages_->texts.size(), size_t(1));
+    }
+
+    // Whatever the source proposes, a dropped file is copied or linked, never moved: a source
+    // that honours Move would delete the file once the drop is done.
+    void droppedFilesAreNeverMoved() {
+        const QString file = WriteDiagram(Path("dropped.pmo"));
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), StartOptions{false, true}));
+        MainFrame* frame = app->MainFrameWindow();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const struct {
+            Qt::DropActions offered;
+            Qt::KeyboardModifiers keys;  // Shift proposes Move
+            bool accepted;
+            Qt::DropAction action;
+        } cases[] = {
+            {Qt::MoveAction, Qt::ShiftModifier, false, Qt::IgnoreAction},
+            {Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, Qt::CopyAction},
+            {Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier, true, Qt::LinkAction},
+            {Qt::CopyAction, Qt::NoModifier, true, Qt::CopyAction},
+        };
+        size_t opened = 0;
+        for (const auto& c : cases) {
+            QDragEnterEvent enter(QPoint(10, 10), c.offered, &data, Qt::LeftButton, c.keys);
+            QApplication::sendEvent(frame, &enter);
+            QDragMoveEvent move(QPoint(12, 12), c.offered, &data, Qt::LeftButton, c.keys);
+            QApplication::sendEvent(frame, &move);
+            QDropEvent drop(QPointF(12, 12), c.offered, &data, Qt::LeftButton, c.keys);
+            QApplication::sendEvent(frame, &drop);
+            for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
+                QCOMPARE(event->isAccepted(), c.accepted);
+                if (c.accepted) {
+                    QCOMPARE(event->dropAction(), c.action);
+                }
+            }
+            opened += c.accepted ? 1 : 0;
+            // The document is open already after the first; a refused drop opens nothing.
+            QCOMPARE(frame->Children().size(), std::min<size_t>(opened, 1));
+        }
+        QVERIFY(QFile::exists(file));
     }
 
     // Files that a later start handed over open as File > Open would open them, and the
