@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
@@ -358,6 +359,9 @@ ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     // rather than replace that file unseen.
     child->SetPathName(absolute, loaded.status == LoadStatus::NotDiagram);
     AddToRecentFiles(absolute);
+    if (!loaded.note.empty()) {
+        mainFrame_->statusBar()->showMessage(FromLocal(FileMessage(loaded.note)));
+    }
     return child;
 }
 

@@ -1,5 +1,6 @@
 #include "export/dump_json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/relationship.h"
@@ -142,6 +143,23 @@ void DumpTable(const Table& table, std::string& out) {
         first = false;
     }
     out += "]";
+    // Only tables with details carry the list, so that older dumps stay as they were.
+    const bool anyDetails = std::any_of(table.attributes.begin(), table.attributes.end(),
+                                        [](const auto& a) { return a->HasDetails(); });
+    if (anyDetails) {
+        out += ", \"attributeDetails\": [";
+        first = true;
+        for (const auto& a : table.attributes) {
+            out += first ? "{" : ", {";
+            first = false;
+            out += "\"type\": ";
+            out += a->type.IsSet() ? Quote(TypeName(a->type)) : "null";
+            out += ", \"notNull\": ";
+            out += a->notNull ? "true" : "false";
+            out += ", \"description\": " + JsonBytes(a->description) + "}";
+        }
+        out += "]";
+    }
     if (table.TypeCode() == kDimensionCode) {
         const auto& dim = static_cast<const DimensionTable&>(table);
         out += ", \"primaryKey\": ";

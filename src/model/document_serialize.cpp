@@ -15,12 +15,26 @@
 // Readers that know only the records stop after item-count records and never see the
 // block; files without such texts carry none. A block that does not fit the records just
 // read, or is damaged in any way, is ignored as a whole: the texts keep their first lines.
+//
+// The column details of attributes follow in a block of their own, after the texts block
+// where there is one, and only when some attribute has details:
+//
+//   line  "Vorlan Details v1.00"
+//   int32 number of entries
+//   per entry: int32 record ordinal, int32 type code, int32 identity, int32 attribute index,
+//              int32 flags (1 = not null), line with the type's written form (may be empty),
+//              int32 byte length of the description, line with it escaped as above
+//   line  "End of Vorlan Details"
+//
+// A details block that is damaged or does not fit the records is dropped as a whole; the
+// load still succeeds and the document says so (DroppedDetails).
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "model/attribute_details.h"
 #include "model/item_factory.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -32,6 +46,8 @@ namespace vorlan {
 inline constexpr const char* kDocumentHeader = "Vorlan Document v1.00";
 inline constexpr const char* kTextsHeader = "Vorlan Texts v1.00";
 inline constexpr const char* kTextsEnd = "End of Vorlan Texts";
+inline constexpr const char* kDetailsHeader = "Vorlan Details v1.00";
+inline constexpr const char* kDetailsEnd = "End of Vorlan Details";
 
 namespace {
 
@@ -139,10 +155,7 @@ void WriteTexts(Archive& archive, const std::vector<TextEntry>& entries) {
 
 // Reads the block after the records. Never reads an int32 the rest cannot hold, so a
 // damaged block cannot turn a good load into a failed one.
-bool ReadTexts(Archive& archive, std::vector<TextEntry>& entries) {
-    if (archive.Remaining() <= 0 || ReadLine(archive) != kTextsHeader) {
-        return false;
-    }
+bool ReadTextsBody(Archive& archive, std::vector<TextEntry>& entries) {
     constexpr int64_t kEntryInts = 5 * 4;
     if (archive.Remaining() < 4) {
         return false;
@@ -171,6 +184,65 @@ bool ReadTexts(Archive& archive, std::vector<TextEntry>& entries) {
         entries.push_back(std::move(e));
     }
     return ReadLine(archive) == kTextsEnd && !archive.Failed();
+}
+
+void WriteDetails(Archive& archive, const std::vector<DetailEntry>& entries) {
+    WriteLine(archive, kDetailsHeader);
+    archive.WriteInt32(int32_t(entries.size()));
+    for (const DetailEntry& e : entries) {
+        for (int32_t v : HeadOf(e)) {
+            archive.WriteInt32(v);
+        }
+        WriteLine(archive, e.typeName);
+        archive.WriteInt32(int32_t(e.description.size()));
+        WriteLine(archive, Escape(e.description));
+    }
+    WriteLine(archive, kDetailsEnd);
+}
+
+// As the texts block: no int32 is read that the rest cannot hold.
+bool ReadDetailsBody(Archive& archive, std::vector<DetailEntry>& entries) {
+    constexpr int64_t kHeadInts = 5 * 4;
+    if (archive.Remaining() < 4) {
+        return false;
+    }
+    const int32_t count = archive.ReadInt32();
+    // Each entry takes at least its six int32 and two line ends.
+    if (count <= 0 || count > archive.Remaining() / (kHeadInts + 4 + 2)) {
+        return false;
+    }
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (archive.Remaining() < kHeadInts) {
+            return false;
+        }
+        DetailEntry e;
+        DetailHead head;
+        for (int32_t& v : head) {
+            v = archive.ReadInt32();
+        }
+        if (!SetHead(e, head)) {
+            return false;
+        }
+        e.typeName = ReadLine(archive);
+        if (archive.Remaining() < 4) {
+            return false;
+        }
+        const int32_t length = archive.ReadInt32();
+        if (length < 0 || length > archive.Remaining()) {
+            return false;
+        }
+        if (!Unescape(ReadLine(archive), e.description) || e.description.size() != size_t(length)) {
+            return false;
+        }
+        entries.push_back(std::move(e));
+    }
+    return ReadLine(archive) == kDetailsEnd && !archive.Failed();
+}
+
+// The next line, or an empty one at the end.
+std::string NextLine(Archive& archive) {
+    return archive.Remaining() > 0 ? ReadLine(archive) : std::string();
 }
 
 // The text an entry replaces, or none when the entry does not fit what was loaded.
@@ -265,13 +337,19 @@ void VorlanDoc::Serialize(Archive& archive) {
         WriteLine(archive, kDocumentHeader);
         archive.WriteInt32(static_cast<int32_t>(items_.size()));
         std::vector<TextEntry> texts;
+        std::vector<DetailEntry> details;
         int32_t ordinal = 0;
         for (const auto& item : items_) {
             item->Serialize(archive);
-            CollectTexts(*item, ordinal++, texts);
+            CollectTexts(*item, ordinal, texts);
+            CollectDetails(*item, ordinal, details);
+            ++ordinal;
         }
         if (!texts.empty()) {
             WriteTexts(archive, texts);
+        }
+        if (!details.empty()) {
+            WriteDetails(archive, details);
         }
         return;
     }
@@ -317,11 +395,37 @@ void VorlanDoc::Serialize(Archive& archive) {
     if (archive.Failed()) {
         return;  // cut short: the caller discards this document
     }
-    std::vector<TextEntry> texts;
-    if (isDiagram && ReadTexts(archive, texts)) {
-        ApplyTexts(texts, loaded);
+    droppedDetails_ = false;
+    if (isDiagram) {
+        ReadBlocks(archive, loaded);
     }
     ResolveAllLinks();
+}
+
+void VorlanDoc::ReadBlocks(Archive& archive, const std::vector<DiagramItem*>& loaded) {
+    std::string line = NextLine(archive);
+    if (line == kTextsHeader) {
+        std::vector<TextEntry> texts;
+        if (ReadTextsBody(archive, texts)) {
+            ApplyTexts(texts, loaded);
+            line = NextLine(archive);
+        } else {
+            // Damaged texts must not cost the details after them.
+            while (archive.Remaining() > 0 && line != kDetailsHeader) {
+                line = ReadLine(archive);
+            }
+        }
+    }
+    if (line != kDetailsHeader) {
+        return;
+    }
+    std::vector<DetailEntry> details;
+    std::vector<DetailTarget> targets;
+    targets.reserve(loaded.size());
+    for (DiagramItem* item : loaded) {
+        targets.push_back(DetailTarget{item, item->id});
+    }
+    droppedDetails_ = !ReadDetailsBody(archive, details) || !ApplyDetails(details, targets);
 }
 
 void VorlanDoc::ResolveAllLinks() {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/column_type.h"
 #include "model/diagram_item.h"
 
 namespace vorlan {
@@ -18,6 +19,12 @@ class Attribute {
     Attribute();  // named "Attribute%d" from AttributeCounter
     explicit Attribute(std::string name);
     std::string name;
+    // Column details; a file or block without them leaves these empty.
+    ColumnType type;
+    bool notNull = false;
+    std::string description;
+
+    bool HasDetails() const { return type.IsSet() || notNull || !description.empty(); }
 };
 
 using AttributeList = std::vector<std::unique_ptr<Attribute>>;

@@ -65,6 +65,8 @@ class VorlanDoc {
 
     // Writes or reads the whole document.
     void Serialize(Archive& archive);
+    // Whether the last load found the attributes' details block damaged and dropped it.
+    bool DroppedDetails() const { return droppedDetails_; }
 
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified = true);
@@ -115,6 +117,8 @@ class VorlanDoc {
     // Links every item after a load. The lookups of a relationship's tables miss the cache
     // nearly always, so they are started well before the relationship is linked.
     void ResolveAllLinks();
+    // Loading: the blocks after the last record (whole texts, attribute details).
+    void ReadBlocks(Archive& archive, const std::vector<DiagramItem*>& loaded);
     // Makes room in the index for this many more items, so that a load does not rehash.
     void ReserveIndex(size_t more);
     // Position keys: strictly increasing from the front of the list to the back.
@@ -137,6 +141,7 @@ class VorlanDoc {
     // odd files), so that finds by identity never walk the list.
     mutable FlatIdMap<IdBucket> byId_;
     bool modified_ = false;
+    bool droppedDetails_ = false;
 };
 
 }  // namespace vorlan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/attribute_details.h"
 #include "model/item_factory.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -117,6 +118,71 @@ void ClipBlockReader::WriteString(std::string_view) {
     failed_ = true;
 }
 
+// --- details after the block ---
+//
+// The attributes' column details follow the block's declared total, which is as far as a
+// reader of the plain block ever reads:
+//   int32 kDetailsMagic, int32 count,
+//   per entry: int32 record ordinal, type code, copied identity, attribute index,
+//              flags (1 = not null), string type's written form, string description
+
+namespace {
+
+constexpr int32_t kDetailsMagic = 0x31544456;  // "VDT1"
+
+ClipBytes DetailsTrailer(const std::vector<DetailEntry>& entries) {
+    int64_t size = 8;
+    for (const DetailEntry& e : entries) {
+        size += 5 * 4 + 4 + int64_t(e.typeName.size()) + 4 + int64_t(e.description.size());
+    }
+    if (size > INT32_MAX) {
+        return {};
+    }
+    ClipBlockWriter writer{size_t(size)};
+    writer.WriteInt(kDetailsMagic);
+    writer.WriteInt(int32_t(entries.size()));
+    for (const DetailEntry& e : entries) {
+        for (int32_t v : HeadOf(e)) {
+            writer.WriteInt(v);
+        }
+        writer.WriteString(e.typeName);
+        writer.WriteString(e.description);
+    }
+    return writer.Failed() ? ClipBytes{} : writer.TakeBytes();
+}
+
+// The entries after the block; none when there are none or they are damaged.
+std::vector<DetailEntry> ReadDetailsTrailer(std::span<const uint8_t> bytes) {
+    ClipBlockReader reader{bytes};
+    if (reader.ReadInt() != kDetailsMagic) {
+        return {};
+    }
+    const int32_t count = reader.ReadInt();
+    // Each entry takes at least 28 bytes: never reserve more than the bytes can hold.
+    if (reader.Failed() || count <= 0 || size_t(count) > bytes.size() / 28) {
+        return {};
+    }
+    std::vector<DetailEntry> entries;
+    entries.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        DetailEntry e;
+        DetailHead head;
+        for (int32_t& v : head) {
+            v = reader.ReadInt();
+        }
+        const bool flagsOk = SetHead(e, head);
+        e.typeName = reader.ReadString();
+        e.description = reader.ReadString();
+        if (reader.Failed() || !flagsOk) {
+            return {};
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+}  // namespace
+
 // --- copy ---
 
 void SelectRelationshipTables(VorlanDoc& doc) {
@@ -154,10 +220,13 @@ bool CopySelectionBlock(VorlanDoc& doc, ClipBytes& out) {
     }
     ClipBlockWriter writer{size_t(size)};
     writer.WriteInt(static_cast<int32_t>(size));
+    std::vector<DetailEntry> details;
+    int32_t ordinal = 0;
     for (size_t i = 0; i < doc.ItemCount(); ++i) {
         const DiagramItem* item = doc.ItemAt(i);
         if (item->selected) {
             item->WriteClipboard(writer);
+            CollectDetails(*item, ordinal++, details);
         }
     }
     // The records must fill the block exactly; anything else would paste as garbage.
@@ -165,6 +234,14 @@ bool CopySelectionBlock(VorlanDoc& doc, ClipBytes& out) {
         return false;
     }
     out = writer.TakeBytes();
+    if (!details.empty()) {
+        const ClipBytes trailer = DetailsTrailer(details);
+        if (trailer.empty()) {
+            out.clear();
+            return false;
+        }
+        out.insert(out.end(), trailer.begin(), trailer.end());
+    }
     return true;
 }
 
@@ -203,6 +280,15 @@ void BlockPaste::ReadRecords(std::span<const uint8_t> block) {
         item->id = freshId;
         byCopiedId_.emplace(copiedId, item.get());  // the first one with an identity wins
         pasted_.push_back(Entry{std::move(item), copiedId});
+    }
+    if (total > 0 && size_t(total) < block.size()) {
+        const std::vector<DetailEntry> details = ReadDetailsTrailer(block.subspan(size_t(total)));
+        std::vector<DetailTarget> targets;
+        targets.reserve(pasted_.size());
+        for (const Entry& entry : pasted_) {
+            targets.push_back(DetailTarget{entry.item.get(), entry.copiedId});
+        }
+        ApplyDetails(details, targets);
     }
 }
 

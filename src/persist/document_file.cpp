@@ -25,8 +25,8 @@ std::string Quoted(const std::string& name) {
 }
 
 LoadResult Unreadable(const std::string& name, const std::string& reason) {
-    return LoadResult{LoadStatus::Unreadable,
-                      "Cannot open the file " + Quoted(name) + ": " + reason + "."};
+    return LoadResult{
+        LoadStatus::Unreadable, "Cannot open the file " + Quoted(name) + ": " + reason + ".", {}};
 }
 
 // Whether the first line is the header. Looks at the header's bytes and the line end only:
@@ -48,7 +48,7 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
                                  const std::string& displayName) {
     if (!StartsWithHeader(bytes)) {
         document.SetModifiedFlag(false);
-        return LoadResult{LoadStatus::NotDiagram, std::string()};
+        return LoadResult{LoadStatus::NotDiagram, {}, {}};
     }
     ByteReader reader(bytes);
     try {
@@ -60,10 +60,16 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
         return LoadResult{LoadStatus::CutShort,
                           "Cannot open the file " + Quoted(displayName) +
                               ": it ends before the diagram is complete. The file is damaged "
-                              "or is not a Vorlan document."};
+                              "or is not a Vorlan document.",
+                          {}};
     }
     document.SetModifiedFlag(false);
-    return LoadResult{};
+    LoadResult ok;
+    if (document.DroppedDetails()) {
+        ok.note = "The column details in " + Quoted(displayName) +
+                  " were damaged and have been left out.";
+    }
+    return ok;
 }
 
 LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {

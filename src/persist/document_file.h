@@ -17,6 +17,8 @@ enum class LoadStatus {
 struct LoadResult {
     LoadStatus status = LoadStatus::Ok;
     std::string message;  // a clear sentence naming the file, empty for Ok and NotDiagram
+    // For Ok: something worth a status-bar note (a damaged details block left out), or empty.
+    std::string note;
 };
 
 // Reads a document from bytes / from a file into a new, empty document. Ok and NotDiagram

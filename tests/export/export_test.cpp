@@ -371,6 +371,23 @@ TEST(Dump, ListsEveryKindInDocumentOrder) {
     EXPECT_EQ(items[3]["text"].toString(), "Sales star");
 }
 
+TEST(Dump, ShowsColumnDetailsOnlyForTablesThatHaveThem) {
+    Fixture f;
+    f.dim->attributes[1]->type = *ParseColumnType("varchar(40)").type;
+    f.dim->attributes[1]->notNull = true;
+    f.dim->attributes[1]->description = "full \"name\"";
+    const QJsonDocument parsed =
+        QJsonDocument::fromJson(QByteArray::fromStdString(DumpDocumentJson(f.doc)));
+    const QJsonArray details = parsed.object()["items"][1]["attributeDetails"].toArray();
+    ASSERT_EQ(details.size(), 2);  // one per attribute, in their order
+    EXPECT_TRUE(details[0]["type"].isNull());
+    EXPECT_FALSE(details[0]["notNull"].toBool());
+    EXPECT_EQ(details[1]["type"].toString(), "varchar(40)");
+    EXPECT_TRUE(details[1]["notNull"].toBool());
+    EXPECT_EQ(details[1]["description"].toString(), "full \"name\"");
+    EXPECT_FALSE(parsed.object()["items"][2].toObject().contains("attributeDetails"));
+}
+
 TEST(Dump, KeepsBytesThatAreNotUtf8) {
     EXPECT_EQ(JsonBytes("plain \"q\"\n"), "\"plain \\\"q\\\"\\n\"");
     EXPECT_EQ(JsonBytes("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
