@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -43,22 +44,41 @@ std::optional<bool> AnyLit(const QDir& leds, const QString& suffix) {
 
 }  // namespace
 
-LockKeyState ReadLockKeys(const QString& ledsFolder) {
+LockKeyState ReadLedLockKeys(const QString& ledsFolder) {
     LockKeyState state;
-#ifdef Q_OS_WIN
-    Q_UNUSED(ledsFolder);
-    state.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    state.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
-    state.scroll = (GetKeyState(VK_SCROLL) & 1) != 0;
-#else
+#ifndef Q_OS_WIN
     const QDir leds(ledsFolder);
     if (leds.exists()) {
         state.caps = AnyLit(leds, QStringLiteral("capslock"));
         state.num = AnyLit(leds, QStringLiteral("numlock"));
         state.scroll = AnyLit(leds, QStringLiteral("scrolllock"));
     }
+#else
+    Q_UNUSED(ledsFolder);
 #endif
     return state;
+}
+
+LockKeyState ReadLockKeys() {
+#ifdef Q_OS_WIN
+    LockKeyState state;
+    state.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    state.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    state.scroll = (GetKeyState(VK_SCROLL) & 1) != 0;
+    return state;
+#else
+#if defined(VORLAN_HAS_XKB) && QT_CONFIG(xcb)
+    // The display's own lock state: the console's LEDs say nothing about a remote or nested
+    // display, and are often unreadable.
+    if (const auto* x11 = qGuiApp != nullptr
+                              ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                              : nullptr) {
+        return ReadXkbLockKeys(x11->display());
+    }
+#endif
+    // Wayland and the console tell applications nothing; the keyboards' LEDs may.
+    return ReadLedLockKeys();
+#endif
 }
 
 }  // namespace vorlan

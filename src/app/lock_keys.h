@@ -12,8 +12,14 @@ struct LockKeyState {
     std::optional<bool> scroll;
 };
 
-// On Windows the keyboard state; on Linux the keyboard LEDs under ledsFolder (any keyboard with
-// the LED lit counts); elsewhere nothing is known.
-LockKeyState ReadLockKeys(const QString& ledsFolder = QStringLiteral("/sys/class/leds"));
+// What the platform knows: on an X display its keyboard's lock indicators (XKB), on Windows
+// the keyboard state, elsewhere on Linux the keyboard LEDs; nothing on other systems.
+LockKeyState ReadLockKeys();
+
+// The keyboard LEDs under ledsFolder (any keyboard with the LED lit counts).
+LockKeyState ReadLedLockKeys(const QString& ledsFolder = QStringLiteral("/sys/class/leds"));
+
+// The named lock indicators of an X display (an Xlib Display*); none without XKB.
+LockKeyState ReadXkbLockKeys(void* display);
 
 }  // namespace vorlan

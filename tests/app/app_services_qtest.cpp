@@ -227,11 +227,11 @@ class AppServicesTest : public QObject {
         led("input7::capslock", "1\n");  // a second keyboard with the LED lit
         led("input3::numlock", "0\n");
         led("input3::scrolllock", "junk");
-        const LockKeyState state = ReadLockKeys(leds.path());
+        const LockKeyState state = ReadLedLockKeys(leds.path());
         QCOMPARE(state.caps, std::optional<bool>(true));
         QCOMPARE(state.num, std::optional<bool>(false));
         QVERIFY(!state.scroll.has_value());
-        const LockKeyState unknown = ReadLockKeys(leds.filePath(QStringLiteral("none")));
+        const LockKeyState unknown = ReadLedLockKeys(leds.filePath(QStringLiteral("none")));
         QVERIFY(!unknown.caps.has_value() && !unknown.num.has_value());
 #endif
     }
