@@ -40,7 +40,7 @@ constexpr std::array ToolkitFlagOptions = {"reverse", "widgetcount", "nograb",
                                            "dograb",  "sync",        "testability"};
 
 // The options that choose what the program does; at most one of them.
-constexpr std::array Actions = {"print", "print-to", "print-to-pdf", "export", "dump"};
+constexpr std::array Actions = {"print", "print-to", "print-to-pdf", "export", "dump", "import"};
 
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}};
@@ -52,6 +52,10 @@ struct Options {
     QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("F")};
     QCommandLineOption fit{QStringLiteral("fit")};
     QCommandLineOption dump{QStringLiteral("dump")};
+    QCommandLineOption importFrom{QStringLiteral("import"), QString(), QStringLiteral("SOURCE")};
+    QCommandLineOption schema{QStringLiteral("schema"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption table{QStringLiteral("table"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption password{QStringLiteral("password")};
 };
 
 void AddOptions(QCommandLineParser& parser, const Options& options) {
@@ -59,7 +63,8 @@ void AddOptions(QCommandLineParser& parser, const Options& options) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({options.help, options.version, options.print, options.printTo,
                        options.printToPdf, options.exportTo, options.scale, options.fit,
-                       options.dump});
+                       options.dump, options.importFrom, options.schema, options.table,
+                       options.password});
     for (const char* name : ToolkitValueOptions) {
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
@@ -80,12 +85,31 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
     }
     if (actions > 1) {
         return Invalid(QStringLiteral(
-            "Only one of --print, --print-to, --print-to-pdf, --export and --dump may be given."));
+            "Only one of --print, --print-to, --print-to-pdf, --export, --dump and --import may "
+            "be given."));
     }
     const QStringList files = parser.positionalArguments();
     const bool exporting = parser.isSet(options.exportTo);
     if (!exporting && (parser.isSet(options.scale) || parser.isSet(options.fit))) {
         return Invalid(QStringLiteral("--scale and --fit go with --export only."));
+    }
+    const bool importing = parser.isSet(options.importFrom);
+    if (!importing && (parser.isSet(options.schema) || parser.isSet(options.table) ||
+                       parser.isSet(options.password))) {
+        return Invalid(QStringLiteral("--schema, --table and --password go with --import only."));
+    }
+    if (importing) {
+        if (files.size() != 1) {
+            return Invalid(
+                QStringLiteral("--import needs a source and an output file (see --help)."));
+        }
+        command.kind = ShellCommand::Kind::Import;
+        command.source = parser.value(options.importFrom);
+        command.output = files.first();
+        command.schema = parser.value(options.schema);
+        command.tables = parser.values(options.table);
+        command.askPassword = parser.isSet(options.password);
+        return command;
     }
     if (exporting) {
         if (files.size() != 1) {
@@ -160,8 +184,8 @@ ShellCommand ParseCommandLine(const QStringList& arguments) {
 bool IsHeadless(const ShellCommand& command) {
     using Kind = ShellCommand::Kind;
     return command.kind == Kind::Export || command.kind == Kind::Dump ||
-           command.kind == Kind::Help || command.kind == Kind::Version ||
-           command.kind == Kind::Invalid;
+           command.kind == Kind::Import || command.kind == Kind::Help ||
+           command.kind == Kind::Version || command.kind == Kind::Invalid;
 }
 
 QString CommandLineUsage() {
@@ -178,6 +202,13 @@ QString CommandLineUsage() {
         "                                              --fit to a page)\n"
         "       vorlan --dump IN.pmo                   write the diagram as JSON to standard\n"
         "                                              output\n"
+        "       vorlan --import SOURCE OUT.pmo [--schema NAME] [--table NAME]... [--password]\n"
+        "                                              read a SQLite file, a PostgreSQL .sql\n"
+        "                                              script, postgresql://user@host:port/db\n"
+        "                                              (?host=/socket/dir) or\n"
+        "                                              mariadb://user@host:port/db and write it\n"
+        "                                              as a diagram; --password reads the\n"
+        "                                              password from standard input\n"
         "       vorlan --help | -h                     show this help\n"
         "       vorlan --version | -v                  show the version\n"
         "The toolkit's own options (--style S, --platform P, ...) are accepted too.\n"

@@ -19,6 +19,7 @@ struct ShellCommand {
         PrintToPdf,  // ... into a PDF file
         Export,      // headless: write a picture of the diagram
         Dump,        // headless: the diagram as JSON on standard output
+        Import,      // headless: a database schema or a DDL script written as a diagram
         Help,
         Version,
         Invalid
@@ -29,9 +30,13 @@ struct ShellCommand {
     QString printer;    // PrintTo
     QString output;     // PrintToPdf and Export
     double scale = 1.0;
-    bool scaleGiven = false;  // Export: --scale was given
-    bool fit = false;         // Export: --fit
-    QString error;            // Invalid: what was wrong
+    bool scaleGiven = false;   // Export: --scale was given
+    bool fit = false;          // Export: --fit
+    QString source;            // Import: the file or connection address read
+    QString schema;            // Import: --schema
+    QStringList tables;        // Import: every --table
+    bool askPassword = false;  // Import: --password
+    QString error;             // Invalid: what was wrong
 };
 
 // Parses arguments (arguments[0] is the program). The toolkit's own options (-style Fusion,

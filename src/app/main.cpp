@@ -2,11 +2,14 @@
 #include <QProcess>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/instance_channel.h"
 #include "app/vorlan_app.h"
 #include "export/command_line.h"
+#include "export/import_command.h"
 
 namespace {
 
@@ -67,6 +70,15 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
             return vorlan::ExitSuccess;
         case Kind::Dump:
             return vorlan::RunDump(arguments.FileName(command.file));
+        case Kind::Import: {
+            std::vector<std::string> tables;
+            for (const QString& table : command.tables) {
+                tables.push_back(table.toStdString());
+            }
+            return vorlan::RunImport(argc, argv, arguments.FileName(command.source),
+                                     arguments.FileName(command.output),
+                                     command.schema.toStdString(), tables, command.askPassword);
+        }
         case Kind::Export: {
             vorlan::ExportOptions options;
             options.scale = command.scale;

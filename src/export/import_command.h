@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+// `--import SOURCE OUT.pmo`: reads a SQLite file, a PostgreSQL DDL script or a database
+// server's catalog, keeps the named schema (empty: all) and tables (empty: all), and writes
+// the diagram. The report goes to standard error; with askPassword the password is read from
+// standard input (without echo on a terminal). Returns the exit code of export/command_line.h.
+int RunImport(int argc, char** argv, const std::string& source, const std::string& output,
+              const std::string& schemaName, const std::vector<std::string>& tables,
+              bool askPassword);
+
+}  // namespace vorlan
