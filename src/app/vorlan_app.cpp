@@ -146,6 +146,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
             return false;
         case ShellCommand::Kind::Export:
         case ShellCommand::Kind::Dump:
+        case ShellCommand::Kind::Import:
         case ShellCommand::Kind::Help:
         case ShellCommand::Kind::Version:
             // main() runs these without the editor; here they make no sense.

@@ -44,6 +44,11 @@ std::string TypeText(const PgQuery__TypeName* type) {
     }
     std::vector<std::string> names = Names(type->n_names, type->names);
     std::string text;
+    // An unqualified built-in name means the catalog's type too, as the engine's search path
+    // puts the catalog first.
+    if (names.size() == 1) {
+        names.insert(names.begin(), "pg_catalog");
+    }
     if (names.size() == 2 && names[0] == "pg_catalog") {
         static const std::map<std::string, std::string> kCatalogNames = {
             {"int2", "smallint"},
@@ -152,29 +157,61 @@ class ScriptReader {
         size_t firstLine = 0;
     };
 
-    // Splits the first `length` bytes into statements and reads each. A scanner error (an
-    // unclosed quote or comment) swallows the rest of the script, so the statements before it
-    // are read and the rest is reported.
+    // Splits the first `length` bytes into statements at the semicolons the scanner finds
+    // outside parentheses, and reads each. A scanner error (an unclosed quote or comment)
+    // swallows the rest of the script, so the statements before it are read and the rest is
+    // reported.
     void ReadRange(size_t length) {
         const std::string text = script_.substr(0, length);
-        PgQuerySplitResult split = pg_query_split_with_scanner(text.c_str());
-        if (split.error != nullptr) {
+        PgQueryScanResult scanned = pg_query_scan(text.c_str());
+        if (scanned.error != nullptr) {
             const size_t at = std::min<size_t>(
-                text.size(), split.error->cursorpos > 0 ? size_t(split.error->cursorpos - 1) : 0);
-            report_.Add("line " + std::to_string(LineAt(at)) + ": " + Text(split.error->message) +
+                text.size(),
+                scanned.error->cursorpos > 0 ? size_t(scanned.error->cursorpos - 1) : 0);
+            report_.Add("line " + std::to_string(LineAt(at)) + ": " + Text(scanned.error->message) +
                         "; the script is read up to there");
-            pg_query_free_split_result(split);
-            const size_t end = text.rfind(';', at);
+            pg_query_free_scan_result(scanned);
+            const size_t end = at == 0 ? std::string::npos : text.rfind(';', at - 1);
             if (end != std::string::npos && end + 1 < length) {
                 ReadRange(end + 1);
             }
             return;
         }
-        for (int i = 0; i < split.n_stmts; ++i) {
-            ReadStatement(size_t(split.stmts[i]->stmt_location), size_t(split.stmts[i]->stmt_len));
+        PgQuery__ScanResult* tokens = pg_query__scan_result__unpack(
+            nullptr, scanned.pbuf.len, reinterpret_cast<const uint8_t*>(scanned.pbuf.data));
+        pg_query_free_scan_result(scanned);
+        if (tokens == nullptr) {
+            report_.Add("the script could not be split into statements");
+            return;
         }
-        pg_query_free_split_result(split);
+        size_t first = kNone;
+        size_t last = 0;
+        int depth = 0;
+        for (size_t i = 0; i < tokens->n_tokens; ++i) {
+            const PgQuery__ScanToken& token = *tokens->tokens[i];
+            if (token.token == PG_QUERY__TOKEN__ASCII_59 && depth <= 0) {
+                if (first != kNone) {
+                    ReadStatement(first, last - first);
+                }
+                first = kNone;
+                depth = 0;
+                continue;
+            }
+            depth += token.token == PG_QUERY__TOKEN__ASCII_40   ? 1
+                     : token.token == PG_QUERY__TOKEN__ASCII_41 ? -1
+                                                                : 0;
+            if (first == kNone) {
+                first = size_t(token.start);
+            }
+            last = size_t(token.end);
+        }
+        if (first != kNone) {
+            ReadStatement(first, last - first);
+        }
+        pg_query__scan_result__free_unpacked(tokens, nullptr);
     }
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
 
     size_t LineAt(size_t offset) const {
         offset = std::min(offset, script_.size());
@@ -182,10 +219,8 @@ class ScriptReader {
     }
 
     void ReadStatement(size_t location, size_t length) {
-        // stmt_len 0 means "to the end".
-        if (length == 0 || location + length > script_.size()) {
-            length = script_.size() - std::min(location, script_.size());
-        }
+        location = std::min(location, script_.size());
+        length = std::min(length, script_.size() - location);
         const std::string statement = script_.substr(location, length);
         const size_t first = statement.find_first_not_of(" \t\r\n\f\v");
         if (first == std::string::npos) {
