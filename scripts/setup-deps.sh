@@ -10,7 +10,7 @@ packages=(
     clang clang-format libclang-rt-dev
     fonts-liberation
     xvfb xauth xdotool xclip poppler-utils librsvg2-bin
-    shared-mime-info desktop-file-utils
+    shared-mime-info desktop-file-utils appstream
 )
 
 missing=()

@@ -134,7 +134,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
     if (options.registerShell) {
         RegisterShellFileTypes(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-            QCoreApplication::applicationFilePath());
+            QCoreApplication::applicationFilePath(), InstalledDataFolders());
     }
 
     const ShellCommand command = ParseCommandLine(arguments);

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,7 +111,7 @@ class AppServicesTest : public QObject {
     void registrationIsWrittenOnceAndThenLeftAlone() {
         QTemporaryDir home;
         const QString exe = QStringLiteral("/opt/vorlan/bin/vorlan");
-        QVERIFY(RegisterShellFileTypes(home.path(), exe, false));
+        QVERIFY(RegisterShellFileTypes(home.path(), exe, {}, false));
         const QString xml = home.filePath(QStringLiteral("mime/packages/vorlan-pellumo.xml"));
         const QString desktop = home.filePath(QStringLiteral("applications/vorlan.desktop"));
         QFile mime(xml);
@@ -121,12 +123,13 @@ class AppServicesTest : public QObject {
         QFile entry(desktop);
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray entryText = entry.readAll();
-        QVERIFY(entryText.contains("\nExec=\"/opt/vorlan/bin/vorlan\" %f\n"));
-        // The file manager's Print on a diagram prints it on the default printer.
-        QVERIFY(entryText.contains("\nActions=print;\n"));
-        QVERIFY(entryText.contains(
-            "\n[Desktop Action print]\nName=Print\nExec=\"/opt/vorlan/bin/vorlan\" --print %f\n"));
+        QVERIFY(
+            entryText.contains("\nExec=\"/opt/vorlan/bin/vorlan\" %f\n"
+                               "TryExec=/opt/vorlan/bin/vorlan\n"));
+        // A launcher's action has no file to print: there is none.
+        QVERIFY(!entryText.contains("Actions="));
         QVERIFY(entryText.contains("MimeType=application/x-pellumo-document;"));
+        QCOMPARE(ReadRegisteredEntry(entryText).executable, exe);
         QVERIFY(
             QFileInfo(home.filePath(
                           "icons/hicolor/scalable/mimetypes/application-x-pellumo-document.svg"))
@@ -135,14 +138,124 @@ class AppServicesTest : public QObject {
 
         const QDateTime before = Modified(desktop);
         QTest::qWait(20);
-        QVERIFY(!RegisterShellFileTypes(home.path(), exe, false));
+        QVERIFY(!RegisterShellFileTypes(home.path(), exe, {}, false));
         QCOMPARE(Modified(desktop), before);
 
-        // Another executable, or a damaged file, is rewritten.
-        QVERIFY(RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+        // An entry whose program is gone is repaired; a damaged type file is rewritten.
+        const QString other = QStringLiteral("/usr/bin/vorlan-elsewhere");
+        QVERIFY(RegisterShellFileTypes(home.path(), other, {}, false));
         WriteFile(xml, "garbage");
-        QVERIFY(RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
-        QVERIFY(!RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
+        QVERIFY(RegisterShellFileTypes(home.path(), other, {}, false));
+        QVERIFY(!RegisterShellFileTypes(home.path(), other, {}, false));
+    }
+
+    // The entry follows the first build while it exists, and only a build that is gone is
+    // replaced; an entry the user wrote is never touched, nor one an older version wrote kept.
+    void registrationKeepsALiveEntryAndRepairsAStaleOne() {
+        QTemporaryDir home;
+        const QString desktop = home.filePath(QStringLiteral("applications/vorlan.desktop"));
+        const QString first = home.filePath(QStringLiteral("build one/vorlan"));
+        WriteFile(first, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(first, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString second = home.filePath(QStringLiteral("build two/vorlan"));
+        auto target = [&] {
+            QFile file(desktop);
+            return file.open(QIODevice::ReadOnly) ? ReadRegisteredEntry(file.readAll()).executable
+                                                  : QStringLiteral("(none)");
+        };
+        QVERIFY(RegisterShellFileTypes(home.path(), first, {}, false));
+        QCOMPARE(target(), first);
+        QVERIFY(!RegisterShellFileTypes(home.path(), second, {}, false));
+        QCOMPARE(target(), first);
+        QVERIFY(QFile::remove(first));
+        QVERIFY(RegisterShellFileTypes(home.path(), second, {}, false));
+        QCOMPARE(target(), second);
+
+        // An older version's entry, with its print action, starts a program that is gone.
+        WriteFile(desktop,
+                  "[Desktop Entry]\nType=Application\nName=Pellumo\nExec=\"/gone/vorlan\" %f\n"
+                  "MimeType=application/x-pellumo-document;\nActions=print;\n\n"
+                  "[Desktop Action print]\nName=Print\nExec=\"/gone/vorlan\" --print %f\n");
+        QVERIFY(RegisterShellFileTypes(home.path(), second, {}, false));
+        QCOMPARE(target(), second);
+
+        const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine %f\n";
+        WriteFile(desktop, own);
+        QVERIFY(!RegisterShellFileTypes(home.path(), second, {}, false));
+        QFile kept(desktop);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll().toStdString(), own);
+    }
+
+    // An installed entry and type are never shadowed: the per-user copies made before the
+    // installation go, and none is written again.
+    void registrationGivesWayToAnInstallation() {
+        QTemporaryDir home;
+        QTemporaryDir system;
+        const QString exe = QStringLiteral("/opt/vorlan/bin/vorlan");
+        QVERIFY(RegisterShellFileTypes(home.path(), exe, {system.path()}, false));
+        const QStringList perUser = {
+            QStringLiteral("applications/vorlan.desktop"),
+            QStringLiteral("mime/packages/vorlan-pellumo.xml"),
+            QStringLiteral("icons/hicolor/scalable/mimetypes/application-x-pellumo-document.svg"),
+            QStringLiteral("icons/hicolor/scalable/apps/vorlan.svg")};
+        for (const QString& file : perUser) {
+            QVERIFY2(QFileInfo::exists(home.filePath(file)), qPrintable(file));
+        }
+        WriteFile(system.filePath(QStringLiteral("applications/vorlan.desktop")), "[x]\n");
+        WriteFile(system.filePath(QStringLiteral("mime/packages/vorlan-pellumo.xml")), "<x/>");
+        QVERIFY(RegisterShellFileTypes(home.path(), exe, {system.path()}, false));
+        for (const QString& file : perUser) {
+            QVERIFY2(!QFileInfo::exists(home.filePath(file)), qPrintable(file));
+        }
+        QVERIFY(!RegisterShellFileTypes(home.path(), exe, {system.path()}, false));
+        QVERIFY(!QFileInfo::exists(home.filePath(perUser[0])));
+        // The user's data folder listed among the installed ones is still the user's.
+        QVERIFY(RegisterShellFileTypes(home.path(), exe, {home.path()}, false));
+    }
+
+    // The shipped entry, the per-user one (a path with a space and a quote) and the
+    // software-centre description pass the desktop's own validators without a remark.
+    void desktopFilesPassTheValidators() {
+        const struct {
+            const char* tool;
+            QStringList options;
+        } tools[] = {{"desktop-file-validate", {}},
+                     {"appstreamcli", {"validate", "--no-net", "--pedantic", "--strict"}}};
+        QTemporaryDir dir;
+        const QString perUser = dir.filePath(QStringLiteral("vorlan.desktop"));
+        for (const ShellFile& file : ShellRegistrationFiles("/home/a b/it's/vorlan")) {
+            if (file.relativePath.endsWith(QLatin1String(".desktop"))) {
+                WriteFile(perUser, file.content.toStdString());
+            }
+        }
+        const QStringList desktopFiles = {QStringLiteral(VORLAN_SOURCE_DIR "/data/vorlan.desktop"),
+                                          perUser};
+        for (const auto& tool : tools) {
+            const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool.tool));
+            if (program.isEmpty()) {
+                if (qEnvironmentVariableIsSet("CI")) {
+                    QFAIL(qPrintable(QStringLiteral("%1 is missing").arg(tool.tool)));
+                }
+                QSKIP("The desktop's validators are not installed");
+            }
+            const QStringList files =
+                tool.options.isEmpty()
+                    ? desktopFiles
+                    : QStringList{QStringLiteral(VORLAN_SOURCE_DIR "/data/vorlan.metainfo.xml")};
+            for (const QString& file : files) {
+                QProcess process;
+                process.setProcessChannelMode(QProcess::MergedChannels);
+                process.start(program, tool.options + QStringList{file});
+                QVERIFY(process.waitForFinished(60000));
+                const QByteArray said = process.readAll();
+                QVERIFY2(process.exitCode() == 0, said.constData());
+                // desktop-file-validate tells hints with success; none is wanted.
+                if (tool.options.isEmpty()) {
+                    QVERIFY2(said.trimmed().isEmpty(), said.constData());
+                }
+            }
+        }
     }
 
     void registrationFailsSilently() {
@@ -151,8 +264,8 @@ class AppServicesTest : public QObject {
         WriteFile(home.filePath(QStringLiteral("mime")), "x");
         WriteFile(home.filePath(QStringLiteral("applications")), "x");
         WriteFile(home.filePath(QStringLiteral("icons")), "x");
-        QVERIFY(!RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), false));
-        QVERIFY(!RegisterShellFileTypes(QString(), QStringLiteral("/usr/bin/vorlan"), false));
+        QVERIFY(!RegisterShellFileTypes(home.path(), QStringLiteral("/usr/bin/vorlan"), {}, false));
+        QVERIFY(!RegisterShellFileTypes(QString(), QStringLiteral("/usr/bin/vorlan"), {}, false));
     }
 
     void desktopExecQuoting_data() {
