@@ -129,7 +129,8 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     }
     const double pixels =
         double(area.Width()) * options.scale * double(area.Height()) * options.scale;
-    if (suffix == "png" && pixels > 400.0e6) {
+    if (suffix == "png" &&
+        (pixels > 400.0e6 || !PngFitsBudget(std::llround(double(area.Width()) * options.scale)))) {
         result.error = "the picture would be too large for PNG; use a smaller --scale or SVG";
         return result;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstddef>
+#include <cstdint>
 
 #include "model/geometry.h"
 
@@ -21,7 +23,13 @@ void PaintForExport(QPainter& painter, VorlanDoc& document, const DrawResources&
 
 // The bytes of each picture format for the area of the diagram (heights already stored).
 QByteArray ExportSvg(VorlanDoc& document, const DrawResources& resources, const Rect& area);
+// A PNG export holds at most about this much memory, whatever the picture's proportions: it
+// paints tiles of a band of rows and encodes the band's rows as they are done.
+inline constexpr size_t kPngMemoryBudget = size_t{256} << 20;
+// Whether a picture that wide can be encoded within the budget at all (a row must be whole).
+bool PngFitsBudget(int64_t width, size_t budget = kPngMemoryBudget);
+// Empty when the picture cannot be made (see PngFitsBudget).
 QByteArray ExportPng(VorlanDoc& document, const DrawResources& resources, const Rect& area,
-                     double scale);
+                     double scale, size_t budget = kPngMemoryBudget);
 
 }  // namespace vorlan

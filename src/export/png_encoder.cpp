@@ -1,6 +1,9 @@
 #include "export/png_encoder.h"
 
-#include <cstring>
+#include <png.h>
+#include <zlib.h>
+
+#include <new>
 
 namespace vorlan {
 
@@ -11,115 +14,97 @@ constexpr size_t kIdatSize = 256 * 1024;
 
 // Levels 1 to 3 share zlib's fast matcher and cost the same on diagrams; 2 is a few percent
 // smaller than 1. The Up filter turns the repeated rows of frames and white space into zeros
-// and gave the smallest files of None, Sub and Up at the same speed.
+// and gave the smallest files of None, Sub and Up at the same speed. zlib's default strategy
+// suits those zeros better than the one libpng picks for filtered rows.
 constexpr int kLevel = 2;
-constexpr uint8_t kFilterUp = 2;
 
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
+png_structp Png(void* p) {
+    return static_cast<png_structp>(p);
+}
+
+png_infop Info(void* p) {
+    return static_cast<png_infop>(p);
+}
+
+// libpng reports by a long jump back to the caller's setjmp; nothing is printed.
+void Quiet(png_structp, png_const_charp) {}
+
+void Append(png_structp png, png_bytep data, size_t size) {
+    auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
 }
 
 }  // namespace
 
+size_t PngEncoder::WorkingBytes(int width, PngColour colour) {
+    // The row being filtered, the row above and the filtered row, plus zlib's state.
+    const size_t row = static_cast<size_t>(width) * (colour == PngColour::Rgb ? 3 : 1) + 1;
+    return 3 * row + kIdatSize + 512 * 1024;
+}
+
 PngEncoder::PngEncoder(QByteArray& out, int width, int height, PngColour colour)
-    : out_(out),
-      height_(height),
-      rowBytes_(static_cast<size_t>(width) * (colour == PngColour::Rgb ? 3 : 1)),
-      previous_(rowBytes_, 0),
-      filtered_(rowBytes_ + 1),
-      idat_(kIdatSize) {
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out_.append(reinterpret_cast<const char*>(signature), sizeof signature);
-    uint8_t header[13];
-    Put32(header, static_cast<uint32_t>(width));
-    Put32(header + 4, static_cast<uint32_t>(height));
-    header[8] = 8;                                 // bits per sample
-    header[9] = colour == PngColour::Rgb ? 2 : 0;  // colour type
-    header[10] = 0;                                // deflate
-    header[11] = 0;                                // adaptive filtering
-    header[12] = 0;                                // not interlaced
-    WriteChunk("IHDR", header, sizeof header);
-    ok_ = deflateInit(&zs_, kLevel) == Z_OK;
-    zs_.next_out = idat_.data();
-    zs_.avail_out = static_cast<uInt>(idat_.size());
+    : out_(out), height_(height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+    if (png == nullptr) {
+        return;
+    }
+    png_ = png;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        return;
+    }
+    info_ = info;
+    if (setjmp(png_jmpbuf(png))) {
+        return;
+    }
+    // libpng's own limit of a million pixels a side is for reading untrusted files; the
+    // picture's size was checked by the caller.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_write_fn(png, &out_, Append, nullptr);
+    png_set_compression_level(png, kLevel);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_buffer_size(png, kIdatSize);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colour == PngColour::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    ok_ = true;
 }
 
 PngEncoder::~PngEncoder() {
-    deflateEnd(&zs_);
+    if (png_ != nullptr) {
+        png_structp png = Png(png_);
+        png_infop info = Info(info_);
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    }
 }
 
 bool PngEncoder::AddRow(const uint8_t* row) {
     if (!ok_ || rows_ >= height_) {
         return ok_ = false;
     }
-    // Up: each byte less the one above; the row above the first is zeros.
-    filtered_[0] = kFilterUp;
-    uint8_t* __restrict dst = filtered_.data() + 1;
-    const uint8_t* __restrict above = previous_.data();
-    const uint8_t* __restrict src = row;
-    for (size_t i = 0; i < rowBytes_; ++i) {
-        dst[i] = static_cast<uint8_t>(src[i] - above[i]);
+    if (setjmp(png_jmpbuf(Png(png_)))) {
+        return ok_ = false;
     }
-    std::memcpy(previous_.data(), row, rowBytes_);
+    png_write_row(Png(png_), row);
     ++rows_;
-    zs_.next_in = filtered_.data();
-    zs_.avail_in = static_cast<uInt>(filtered_.size());
-    return Deflate(Z_NO_FLUSH);
+    return true;
 }
 
 bool PngEncoder::Finish() {
     if (!ok_ || rows_ != height_) {
         return false;
     }
-    zs_.next_in = nullptr;
-    zs_.avail_in = 0;
-    if (!Deflate(Z_FINISH)) {
-        return false;
+    if (setjmp(png_jmpbuf(Png(png_)))) {
+        return ok_ = false;
     }
-    WriteChunk("IEND", nullptr, 0);
+    png_write_end(Png(png_), Info(info_));
     return true;
-}
-
-bool PngEncoder::Deflate(int flush) {
-    for (;;) {
-        const int rc = deflate(&zs_, flush);
-        if (rc == Z_STREAM_ERROR) {
-            return ok_ = false;
-        }
-        const bool full = zs_.avail_out == 0;
-        const bool done = rc == Z_STREAM_END;
-        if (full || done) {
-            const size_t used = idat_.size() - zs_.avail_out;
-            if (used > 0) {
-                WriteChunk("IDAT", idat_.data(), used);
-            }
-            zs_.next_out = idat_.data();
-            zs_.avail_out = static_cast<uInt>(idat_.size());
-        }
-        if (done || (flush == Z_NO_FLUSH && zs_.avail_in == 0 && !full)) {
-            return true;
-        }
-    }
-}
-
-void PngEncoder::WriteChunk(const char* type, const uint8_t* data, size_t size) {
-    uint8_t head[8];
-    Put32(head, static_cast<uint32_t>(size));
-    std::memcpy(head + 4, type, 4);
-    out_.append(reinterpret_cast<const char*>(head), sizeof head);
-    if (size > 0) {
-        out_.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
-    uLong crc = crc32(0L, head + 4, 4);
-    if (size > 0) {
-        crc = crc32(crc, data, static_cast<uInt>(size));
-    }
-    uint8_t tail[4];
-    Put32(tail, static_cast<uint32_t>(crc));
-    out_.append(reinterpret_cast<const char*>(tail), sizeof tail);
 }
 
 }  // namespace vorlan

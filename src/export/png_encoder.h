@@ -3,15 +3,14 @@
 
 #include <QByteArray>
 #include <cstdint>
-#include <vector>
-
-#include <zlib.h>
 
 namespace vorlan {
 
 enum class PngColour { Grey, Rgb };
 
-// Rows go in top to bottom; the compressed stream is appended to `out` as it grows.
+// Rows go in top to bottom; the compressed stream is appended to `out` as it grows. The
+// encoding is libpng's: zlib level 2, the Up filter on every row, image data in chunks of
+// 256 KB.
 class PngEncoder {
   public:
     PngEncoder(QByteArray& out, int width, int height, PngColour colour);
@@ -21,22 +20,19 @@ class PngEncoder {
 
     // One row of width samples (grey) or width RGB triples.
     bool AddRow(const uint8_t* row);
-    // Writes the end of the stream; true when every row arrived and zlib raised no error.
+    // Writes the end of the stream; true when every row arrived and nothing failed.
     bool Finish();
 
-  private:
-    bool Deflate(int flush);
-    void WriteChunk(const char* type, const uint8_t* data, size_t size);
+    // What the encoder holds besides the output, for a picture of that width.
+    static size_t WorkingBytes(int width, PngColour colour);
 
+  private:
     QByteArray& out_;
     int height_;
     int rows_ = 0;
-    size_t rowBytes_;
-    z_stream zs_{};
+    void* png_ = nullptr;   // png_structp
+    void* info_ = nullptr;  // png_infop
     bool ok_ = false;
-    std::vector<uint8_t> previous_;
-    std::vector<uint8_t> filtered_;
-    std::vector<uint8_t> idat_;
 };
 
 }  // namespace vorlan

@@ -13,11 +13,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -145,6 +147,25 @@ TEST(Export, PngIsCroppedToTheExtentsWithAMargin) {
     EXPECT_EQ(QImage(QString::fromStdString(big)).width(), image.width() * 2);
 }
 
+// Heights as the export's first painting stores them.
+void StoreHeights(VorlanDoc& doc, const DrawResources& resources) {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    QtDrawContext dc(painter, resources, &ExportMeasureDevice());
+    DrawAll(dc, doc, false);
+}
+
+// The picture painted in one piece, as the banded and tiled export must come out.
+QImage OnePiece(VorlanDoc& doc, const DrawResources& resources, const Rect& area, double scale,
+                QSize size) {
+    QImage whole(size, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter painter(&whole);
+    painter.setWorldTransform(QTransform::fromScale(scale, scale));
+    PaintForExport(painter, doc, resources, area);
+    return whole;
+}
+
 // The first row where two pictures differ, or -1 when every pixel agrees.
 int FirstDifferentRow(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_RGB32);
@@ -205,28 +226,118 @@ TEST(Export, PngPaintedInBandsMatchesOnePiece) {
     tall->primaryKey = tall->FindAttribute("Attribute 0");
     CreateRelationship(doc, *doc.Add(std::move(tall)), *previousFact, RelationshipKind::ManyToMany);
     const DrawResources resources = CreateDrawResources();
-    {
-        // Heights as the export's first painting stores them.
-        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&scratch);
-        QtDrawContext dc(painter, resources, &ExportMeasureDevice());
-        DrawAll(dc, doc, false);
-    }
+    StoreHeights(doc, resources);
     const Rect area = ComputeExtents(doc);
     for (const double scale : {1.0, 1.5, 2.0, 0.7}) {
         const QImage banded = QImage::fromData(ExportPng(doc, resources, area, scale), "PNG");
         ASSERT_FALSE(banded.isNull()) << scale;
         EXPECT_EQ(banded.format(), QImage::Format_Grayscale8) << scale;
-        QImage whole(banded.size(), QImage::Format_RGB32);
-        whole.fill(Qt::white);
-        {
-            QPainter painter(&whole);
-            painter.setWorldTransform(QTransform::fromScale(scale, scale));
-            PaintForExport(painter, doc, resources, area);
-        }
+        const QImage whole = OnePiece(doc, resources, area, scale, banded.size());
         ASSERT_GT(whole.height(), 1500) << "the picture should span several bands";
         EXPECT_EQ(FirstDifferentRow(banded, whole), -1) << scale;
     }
+}
+
+// Squeezed into a small memory budget, the export paints tiles across as well as bands down,
+// and every pixel still comes out as the one-piece painting's.
+TEST(Export, PngPaintedInTilesMatchesOnePiece) {
+    App();
+    // A grid of tables with relationships slanting across it, and labels, wider than a tile.
+    VorlanDoc doc;
+    std::vector<DimensionTable*> dims;
+    for (int k = 0; k < 96; ++k) {
+        auto d = std::make_unique<DimensionTable>();
+        d->name = "Dimension " + std::to_string(k);
+        d->x = 20 + (k % 16) * 170;
+        d->y = 20 + (k / 16) * 190;
+        d->AddAttributeNamed("Key");
+        d->AddAttributeNamed("Description " + std::to_string(k));
+        d->primaryKey = d->FindAttribute("Key");
+        dims.push_back(doc.Add(std::move(d)));
+        if (k % 5 == 0) {
+            auto l = std::make_unique<TextLabel>();
+            l->text = "Note " + std::to_string(k) + " on the grid";
+            l->x = dims.back()->x + 60;
+            l->y = dims.back()->y + 90;
+            doc.Add(std::move(l));
+        }
+    }
+    for (int k = 0; k + 17 < 96; k += 2) {
+        auto f = std::make_unique<FactTable>();
+        f->name = "Fact " + std::to_string(k);
+        f->x = dims[k + 17]->x - 40;
+        f->y = dims[k + 17]->y + 100;
+        f->AddAttributeNamed("Amount");
+        FactTable* fact = doc.Add(std::move(f));
+        CreateRelationship(doc, *dims[k], *fact, RelationshipKind::OneToMany);
+    }
+    const DrawResources resources = CreateDrawResources();
+    StoreHeights(doc, resources);
+    const Rect area = ComputeExtents(doc);
+    constexpr size_t kSmallBudget = size_t{6} << 20;
+    for (const double scale : {1.0, 0.7}) {
+        const QImage tiled =
+            QImage::fromData(ExportPng(doc, resources, area, scale, kSmallBudget), "PNG");
+        ASSERT_FALSE(tiled.isNull()) << scale;
+        // A band of rows is more than the canvas the budget holds: tiles across are needed.
+        ASSERT_GT(int64_t{tiled.width()} * std::min(tiled.height() - 1, 512),
+                  int64_t{kSmallBudget / 8})
+            << scale;
+        const QImage whole = OnePiece(doc, resources, area, scale, tiled.size());
+        EXPECT_EQ(FirstDifferentRow(tiled, whole), -1) << scale;
+    }
+}
+
+// The peak resident memory of one run of the editor's command line, in megabytes.
+double PeakMegabytesOf(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    const std::string program = std::string(VORLAN_BINARY_DIR) + "/vorlan";
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Freed blocks go back at once under the address sanitizer too.
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[1];
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Two labels far apart make a picture millions of pixels wide and a few rows high: its memory
+// stays within the export's budget, beyond what a small picture costs.
+TEST(Export, PngOfAnyProportionsStaysWithinTheMemoryBudget) {
+    QTemporaryDir dir;
+    VorlanDoc wide;
+    for (const int32_t x : {0, 2000000}) {
+        wide.Add(std::make_unique<TextLabel>())->x = x;
+    }
+    Fixture small;
+    const std::string wideIn = dir.filePath("wide.pmo").toStdString();
+    const std::string smallIn = dir.filePath("small.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(wide, wideIn).ok);
+    ASSERT_TRUE(SaveDocumentFile(small.doc, smallIn).ok);
+    const std::string wideOut = dir.filePath("wide.png").toStdString();
+    const double smallPeak =
+        PeakMegabytesOf({"--export", dir.filePath("small.png").toStdString(), smallIn});
+    const double widePeak = PeakMegabytesOf({"--export", wideOut, wideIn});
+    EXPECT_LT(widePeak - smallPeak, double(kPngMemoryBudget >> 20) + 32)
+        << widePeak << " MB against " << smallPeak << " MB";
+    // The picture is whole: its header gives the width of the two labels and their margins.
+    QFile png(QString::fromStdString(wideOut));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray head = png.read(24);
+    ASSERT_EQ(head.size(), 24);
+    const auto* b = reinterpret_cast<const uint8_t*>(head.constData()) + 16;
+    EXPECT_EQ(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3],
+              uint32_t(2000000 + DefaultLabelWidth + 10));
 }
 
 // Samples that defeat compression, so that the data runs over several chunks.
@@ -418,6 +529,14 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     wide.Add(std::make_unique<TextLabel>())->x = 30000;
     const std::string wideIn = dir.filePath("wide.pmo").toStdString();
     ASSERT_TRUE(SaveDocumentFile(wide, wideIn).ok);
+    VorlanDoc tooWide;  // a row of the picture alone would not fit the export's memory
+    for (const int32_t x : {0, 6000000}) {
+        TextLabel* label = tooWide.Add(std::make_unique<TextLabel>());
+        label->x = x;
+        label->height = 10;
+    }
+    const std::string tooWideIn = dir.filePath("too-wide.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(tooWide, tooWideIn).ok);
     const std::string out = dir.path().toStdString();
 
     // The work failing ends with 1 and one line; a command line that makes no sense with 2,
@@ -433,6 +552,7 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
         {"--dump " + cut.toStdString(), "cut.pmo", 1},
         {"--export /nonexistent-dir/x.svg " + good, "Cannot save the file", 1},
         {"--export " + out + "/x.pdf " + wideIn, "too large for one PDF page", 1},
+        {"--export " + out + "/x.png " + tooWideIn, "too large for PNG", 1},
         {"--export " + dir.filePath("x.gif").toStdString() + " " + good, "unknown output format",
          2},
         {"--export x.svg", "--export needs", 2},
