@@ -22,6 +22,7 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/shell_registration.h"
+#include "app/window_layout.h"
 #include "canvas/command_ids.h"
 #include "canvas/print_job.h"
 #include "canvas/vorlan_view.h"
@@ -182,7 +183,10 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
 
     showWindow_ = options.showWindow;
     if (options.showWindow) {
-        mainFrame_->ShowDefaultSize();
+        QSettings profile;
+        if (!RestoreWindowLayout(*mainFrame_, profile)) {
+            mainFrame_->ShowDefaultSize();
+        }
         mainFrame_->show();
         if (ChildFrame* child = mainFrame_->ActiveChild()) {
             child->ActivateFrame();
@@ -200,6 +204,10 @@ int VorlanApp::ExitInstance() {
     if (started_) {
         SaveOptions(state_);
         SaveRecentFiles();
+        if (showWindow_) {
+            QSettings profile;
+            SaveWindowLayout(*mainFrame_, profile);
+        }
     }
     return 0;
 }

@@ -12,8 +12,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 #include "app/child_frame.h"
@@ -312,6 +314,56 @@ class AppLifecycleTest : public QObject {
         app->MainFrameWindow()->OnCommand(cmd::FileClose);
         QVERIFY(asked.isEmpty());
         QVERIFY(app->MainFrameWindow()->Children().empty());
+    }
+
+    // The main window comes back as it was left: size, position, toolbar and status bar.
+    void windowLayoutIsRestored() {
+        constexpr StartOptions Shown{false, true};
+        const QRect placed(40, 50, 640, 420);
+        {
+            auto app = MakeApp();
+            QVERIFY(app->InitInstance(Args(), Shown));
+            MainFrame* frame = app->MainFrameWindow();
+            frame->setGeometry(placed);
+            frame->OnCommand(cmd::ViewToolbar);
+            frame->OnCommand(cmd::ViewStatusBar);
+            QVERIFY(frame->close());
+            app->ExitInstance();
+        }
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), Shown));
+        MainFrame* frame = app->MainFrameWindow();
+        QCOMPARE(frame->geometry().size(), placed.size());
+        QCOMPARE(frame->geometry().topLeft(), placed.topLeft());
+        QVERIFY(!frame->findChild<QToolBar*>(QStringLiteral("ToolBar"))->isVisibleTo(frame));
+        QVERIFY(!frame->statusBar()->isVisibleTo(frame));
+        // A start without a window (printing, tests) leaves the stored layout alone.
+        frame->OnCommand(cmd::ViewStatusBar);
+        app->ExitInstance();
+        auto quiet = MakeApp();
+        QVERIFY(quiet->InitInstance(Args(), Quiet));
+        quiet->ExitInstance();
+        QSettings profile;
+        QCOMPARE(profile.value(QStringLiteral("Window/StatusBar")).toString(),
+                 QStringLiteral("true"));
+    }
+
+    // A damaged or hand-edited layout is ignored: the default size, bars shown.
+    void damagedWindowLayoutIsIgnored() {
+        {
+            QSettings profile;
+            profile.setValue(QStringLiteral("Window/Geometry"), QByteArray("garbage"));
+            profile.setValue(QStringLiteral("Window/State"), QStringLiteral("junk"));
+            profile.setValue(QStringLiteral("Window/StatusBar"), QStringLiteral("maybe"));
+            profile.sync();
+        }
+        auto app = MakeApp();
+        QVERIFY(app->InitInstance(Args(), StartOptions{false, true}));
+        MainFrame* frame = app->MainFrameWindow();
+        QVERIFY(frame->width() >= 300 && frame->height() >= 200);
+        QVERIFY(frame->findChild<QToolBar*>(QStringLiteral("ToolBar"))->isVisibleTo(frame));
+        QVERIFY(frame->statusBar()->isVisibleTo(frame));
+        QVERIFY(frame->close());
     }
 
     // The real question: the platform's Save, Discard and Cancel buttons, Save the default and
