@@ -88,32 +88,46 @@ void Relationship::SetToTable(Table* table) {
 
 namespace {
 
-int32_t BodyMiddle(const Table& t) {
+int32_t BodyMiddle(const TableFrame& t) {
     return ClampToInt32(int64_t(t.y) + t.headerHeight + (int64_t(t.height) - t.headerHeight) / 2);
 }
 
 }  // namespace
 
+TableFrame FrameOf(const Table& table) {
+    return TableFrame{table.x, table.y, table.height, table.headerHeight};
+}
+
+EndPlacement PlaceEndsBetween(const TableFrame& f, const TableFrame& t) {
+    EndPlacement e;
+    if (f.x < t.x) {
+        e.fromSide = BorderSide::Right;
+        e.fromPoint = Point{ClampToInt32(int64_t(f.x) + TableWidth + EndStub), BodyMiddle(f)};
+        e.toSide = BorderSide::Left;
+        e.toPoint.x = ClampToInt32(int64_t(t.x) - EndStub);
+    } else {
+        e.fromSide = BorderSide::Left;
+        e.fromPoint = Point{ClampToInt32(int64_t(f.x) - EndStub), BodyMiddle(f)};
+        e.toSide = BorderSide::Right;
+        e.toPoint.x = ClampToInt32(int64_t(t.x) + TableWidth + EndStub);
+    }
+    e.toPoint.y = BodyMiddle(t);
+    e.midX = int32_t((int64_t(e.fromPoint.x) + e.toPoint.x) / 2);
+    e.midY = int32_t((int64_t(e.fromPoint.y) + e.toPoint.y) / 2);
+    return e;
+}
+
 void Relationship::PlaceEnds() {
     if (fromTable == nullptr || toTable == nullptr) {
         return;
     }
-    const Table& f = *fromTable;
-    const Table& t = *toTable;
-    if (f.x < t.x) {
-        fromSide = BorderSide::Right;
-        fromPoint = Point{ClampToInt32(int64_t(f.x) + TableWidth + EndStub), BodyMiddle(f)};
-        toSide = BorderSide::Left;
-        toPoint.x = ClampToInt32(int64_t(t.x) - EndStub);
-    } else {
-        fromSide = BorderSide::Left;
-        fromPoint = Point{ClampToInt32(int64_t(f.x) - EndStub), BodyMiddle(f)};
-        toSide = BorderSide::Right;
-        toPoint.x = ClampToInt32(int64_t(t.x) + TableWidth + EndStub);
-    }
-    toPoint.y = BodyMiddle(t);
-    midX = int32_t((int64_t(fromPoint.x) + toPoint.x) / 2);
-    midY = int32_t((int64_t(fromPoint.y) + toPoint.y) / 2);
+    const EndPlacement e = PlaceEndsBetween(FrameOf(*fromTable), FrameOf(*toTable));
+    fromPoint = e.fromPoint;
+    fromSide = e.fromSide;
+    toPoint = e.toPoint;
+    toSide = e.toSide;
+    midX = e.midX;
+    midY = e.midY;
 }
 
 namespace {
@@ -166,6 +180,10 @@ void TrySide(NearestCandidate& nearest, int64_t sideX, int64_t first, int64_t la
 }  // namespace
 
 SnappedEnd SnapEndToTable(const Table& table, Point point) {
+    return SnapEndToFrame(FrameOf(table), point);
+}
+
+SnappedEnd SnapEndToFrame(const TableFrame& table, Point point) {
     const int64_t left = table.x;
     const int64_t headerBottom = int64_t(table.y) + table.headerHeight;
     const int64_t bottom = int64_t(table.y) + table.height;

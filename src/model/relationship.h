@@ -25,6 +25,25 @@ struct SnappedEnd {
     int32_t side;
 };
 
+// The part of a table that relationship geometry reads, so that placement can be worked out
+// for positions a table does not have yet.
+struct TableFrame {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t height = 0;
+    int32_t headerHeight = 0;
+};
+
+// The geometry PlaceEnds gives a relationship between two frames.
+struct EndPlacement {
+    Point fromPoint;
+    int32_t fromSide = BorderSide::Left;
+    Point toPoint;
+    int32_t toSide = BorderSide::Right;
+    int32_t midX = 0;
+    int32_t midY = 0;
+};
+
 // Joins a From table (the "one" side) and a To table (the "many" side).
 class Relationship : public DiagramItem {
   public:
@@ -70,8 +89,14 @@ class Relationship : public DiagramItem {
     int32_t storedToId = -1;
 };
 
+TableFrame FrameOf(const Table& table);
+
+// First placement of the ends from the positions of the From and To frames.
+EndPlacement PlaceEndsBetween(const TableFrame& from, const TableFrame& to);
+
 // The candidate end point on the table's border nearest to a point.
 SnappedEnd SnapEndToTable(const Table& table, Point point);
+SnappedEnd SnapEndToFrame(const TableFrame& frame, Point point);
 
 // The creation rule of connect mode. Returns the new relationship, or none.
 Relationship* ConnectTables(VorlanDoc& document, DiagramItem* source, DiagramItem* target,

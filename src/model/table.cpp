@@ -351,4 +351,17 @@ std::vector<const Attribute*> InheritedKeys(const Table& table) {
     return keys;
 }
 
+int64_t DrawnRowCount(const Table& table) {
+    int64_t rows = 0;
+    for (const Relationship* rel : table.incoming) {
+        rows += InheritedKey(*rel, table) != nullptr ? 1 : 0;
+    }
+    const auto* dimension = dynamic_cast<const DimensionTable*>(&table);
+    const Attribute* key = dimension != nullptr ? dimension->primaryKey : nullptr;
+    for (const auto& attribute : table.attributes) {
+        rows += attribute.get() != key ? 1 : 0;
+    }
+    return rows + (key != nullptr ? 1 : 0);
+}
+
 }  // namespace vorlan

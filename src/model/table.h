@@ -143,5 +143,8 @@ class FactTable : public Table {
 const Attribute* InheritedKey(const Relationship& rel, const Table& toTable);
 // The inherited rows of a table, in the order of its incoming list.
 std::vector<const Attribute*> InheritedKeys(const Table& table);
+// The rows a table's drawing lists: its own attributes, a dimension's primary key once even
+// while it is kept alive outside the list, and the inherited keys.
+int64_t DrawnRowCount(const Table& table);
 
 }  // namespace vorlan

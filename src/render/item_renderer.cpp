@@ -155,15 +155,7 @@ void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool do
     const std::vector<const Attribute*> inherited = InheritedKeys(table);
     // A key kept alive after its attribute left the list still gets its row; counting the rows
     // actually drawn keeps that row inside the box.
-    int64_t rows = static_cast<int64_t>(inherited.size());
-    for (const auto& attribute : table.attributes) {
-        if (attribute.get() != table.primaryKey) {
-            ++rows;
-        }
-    }
-    if (table.primaryKey != nullptr) {
-        ++rows;
-    }
+    const int64_t rows = DrawnRowCount(table);
     TableLayout layout = MeasureTable(dc_, table, rows);
     if (!TableVisible(dc_, table)) {
         return;
@@ -196,8 +188,7 @@ void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool do
 
 void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
     const std::vector<const Attribute*> inherited = InheritedKeys(table);
-    const int64_t rows =
-        static_cast<int64_t>(inherited.size()) + static_cast<int64_t>(table.attributes.size());
+    const int64_t rows = DrawnRowCount(table);
     TableLayout layout = MeasureTable(dc_, table, rows);
     if (!TableVisible(dc_, table)) {
         return;
