@@ -1,0 +1,368 @@
+#include "layout/star_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "layout_fixtures.h"
+
+namespace vorlan::test {
+namespace {
+
+struct Box {
+    int64_t left, top, right, bottom;
+};
+
+Box BoxOf(const DiagramItem* item) {
+    const auto* t = static_cast<const Table*>(item);
+    return Box{t->x, t->y, int64_t(t->x) + TableWidth, int64_t(t->y) + t->height};
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Pairs of tables whose boxes overlap, by list positions.
+std::vector<std::pair<size_t, size_t>> Overlaps(const VorlanDoc& doc) {
+    const ItemList tables = doc.GetTables();
+    std::vector<std::pair<size_t, size_t>> found;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        for (size_t j = i + 1; j < tables.size(); ++j) {
+            if (Overlap(BoxOf(tables[i]), BoxOf(tables[j]))) {
+                found.emplace_back(i, j);
+            }
+        }
+    }
+    return found;
+}
+
+int64_t MiddleY(const Table* t) {
+    return int64_t(t->y) + t->height / 2;
+}
+
+void LayOut(VorlanDoc& doc, LayoutScope scope = LayoutScope::WholeDiagram) {
+    ApplyLayoutPlan(doc, PlanStarLayout(doc, scope));
+}
+
+// Everything that places an item, in list order, to compare documents and spot changes.
+std::vector<int64_t> Geometry(const VorlanDoc& doc) {
+    std::vector<int64_t> g;
+    for (DiagramItem* item : doc.GetItems()) {
+        g.insert(g.end(), {item->x, item->y});
+        if (item->IsTable()) {
+            g.push_back(static_cast<Table*>(item)->height);
+        }
+        if (item->TypeCode() == kRelationshipCode) {
+            const auto* r = static_cast<Relationship*>(item);
+            g.insert(g.end(), {r->fromPoint.x, r->fromPoint.y, r->fromSide, r->toPoint.x,
+                               r->toPoint.y, r->toSide, r->midX, r->midY});
+        }
+    }
+    return g;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(VorlanDoc&)> build;
+};
+
+const std::vector<Case>& Schemas() {
+    static const std::vector<Case> cases = {
+        {"one star", [](VorlanDoc& d) { AddStar(d, 8); }},
+        {"star with snowflakes", [](VorlanDoc& d) { AddStar(d, 6, 4); }},
+        {"facts sharing dimensions",
+         [](VorlanDoc& d) {
+             AddBus(d, 3, 3, 4);
+             AddStar(d, 5, 1, 2000, 0);
+         }},
+        {"many stars and loose tables",
+         [](VorlanDoc& d) {
+             for (int s = 0; s < 30; ++s) {
+                 AddStar(d, 3 + s % 7, s % 3, (s % 6) * 800, (s / 6) * 500);
+             }
+             for (int i = 0; i < 25; ++i) {
+                 AddDimension(d, 40 * i, 7000, i % 9);
+             }
+         }},
+        {"tables without relationships only",
+         [](VorlanDoc& d) {
+             for (int i = 0; i < 12; ++i) {
+                 AddFact(d, 0, 0);
+             }
+         }},
+        {"facts joined to each other and a dimension cycle",
+         [](VorlanDoc& d) {
+             Star a = AddStar(d, 3);
+             Star b = AddStar(d, 3, 0, 900, 0);
+             Link(d, *a.fact, *b.fact);
+             Link(d, *a.dims[0], *a.dims[1]);
+             Link(d, *a.dims[1], *a.dims[2]);
+             Link(d, *a.dims[2], *a.dims[0]);
+         }},
+        {"coordinates and heights at the ends of the range",
+         [](VorlanDoc& d) {
+             Star s = AddStar(d, 4, 0, INT32_MAX - 50, INT32_MIN + 10);
+             s.dims[0]->height = 900000;
+             s.dims[0]->headerHeight = 18;
+             s.dims[1]->x = INT32_MIN;
+             AddNote(d, INT32_MAX - 10, INT32_MAX - 10);
+         }},
+    };
+    return cases;
+}
+
+TEST(StarLayout, NeverOverlapsAndLeavesTheDocumentAloneUntilApplied) {
+    for (const Case& c : Schemas()) {
+        SCOPED_TRACE(c.name);
+        VorlanDoc doc;
+        c.build(doc);
+        const std::vector<int64_t> before = Geometry(doc);
+        const LayoutPlan plan = PlanStarLayout(doc, LayoutScope::WholeDiagram);
+        EXPECT_EQ(Geometry(doc), before);
+        EXPECT_FALSE(doc.IsModified() && before != Geometry(doc));
+        doc.SetModifiedFlag(false);
+        ASSERT_TRUE(ApplyLayoutPlan(doc, plan));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
+        for (DiagramItem* item : doc.GetTables()) {
+            EXPECT_GT(static_cast<Table*>(item)->height, 0) << "every table has a height";
+        }
+    }
+}
+
+TEST(StarLayout, SameDiagramSameLayoutWhateverTheIdentities) {
+    for (const Case& c : Schemas()) {
+        SCOPED_TRACE(c.name);
+        VorlanDoc first;
+        c.build(first);
+        VorlanDoc second;  // built later: other identities and default names
+        c.build(second);
+        LayOut(first);
+        LayOut(second);
+        EXPECT_EQ(Geometry(first), Geometry(second));
+    }
+}
+
+TEST(StarLayout, ALaidOutDiagramStaysAsItIs) {
+    for (const Case& c : Schemas()) {
+        SCOPED_TRACE(c.name);
+        VorlanDoc doc;
+        c.build(doc);
+        LayOut(doc);
+        const std::vector<int64_t> once = Geometry(doc);
+        LayOut(doc);
+        EXPECT_EQ(Geometry(doc), once);
+    }
+}
+
+TEST(StarLayout, FactStandsInTheMiddleOfItsDimensions) {
+    VorlanDoc doc;
+    const Star s = AddStar(doc, 8);
+    LayOut(doc);
+    int64_t leftLoad = 0;
+    int64_t rightLoad = 0;
+    int64_t heaviest = 0;
+    int64_t top = INT64_MAX;
+    int64_t bottom = INT64_MIN;
+    for (const DimensionTable* d : s.dims) {
+        const bool left = d->x + TableWidth < s.fact->x;
+        const bool right = d->x > s.fact->x + TableWidth;
+        ASSERT_TRUE(left || right) << d->name << " beside the fact";
+        (left ? leftLoad : rightLoad) += d->height;
+        heaviest = std::max<int64_t>(heaviest, d->height);
+        top = std::min<int64_t>(top, d->y);
+        bottom = std::max<int64_t>(bottom, int64_t(d->y) + d->height);
+    }
+    EXPECT_GT(leftLoad, 0);
+    EXPECT_GT(rightLoad, 0);
+    EXPECT_LE(std::abs(leftLoad - rightLoad), heaviest) << "the sides balance";
+    // The fact's middle is the middle of the dimensions' span, give or take a row.
+    EXPECT_NEAR(double(MiddleY(s.fact)), double(top + bottom) / 2, 12.0);
+}
+
+TEST(StarLayout, ConnectorsOfAStarAreStraightWhereTheSidesAllow) {
+    VorlanDoc doc;
+    const Star s = AddStar(doc, 6);
+    for (int i = 0; i < 12; ++i) {  // a fact as tall as the dimensions stacked beside it
+        s.fact->AddAttributeNamed("measure");
+    }
+    LayOut(doc);
+    std::vector<Point> factEnds;
+    auto sideRange = [](const Table* t) {
+        return std::pair<int64_t, int64_t>(int64_t(t->y) + t->headerHeight + 10,
+                                           int64_t(t->y) + t->height - 10);
+    };
+    int straight = 0;
+    for (const Relationship* r : s.fact->incoming) {
+        EXPECT_EQ(SnapEndToTable(*r->fromTable, r->fromPoint).point, r->fromPoint);
+        EXPECT_EQ(SnapEndToTable(*r->toTable, r->toPoint).point, r->toPoint);
+        const auto [dimTop, dimBottom] = sideRange(r->fromTable);
+        const auto [factTop, factBottom] = sideRange(r->toTable);
+        if (factTop <= dimTop && dimBottom <= factBottom) {
+            EXPECT_EQ(r->fromPoint.y, r->toPoint.y) << r->fromTable->name;
+            ++straight;
+        }
+        factEnds.push_back(r->toPoint);
+    }
+    EXPECT_GE(straight, 4) << "the dimensions level with the fact at least";
+    std::sort(factEnds.begin(), factEnds.end(),
+              [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(std::adjacent_find(factEnds.begin(), factEnds.end()), factEnds.end())
+        << "each dimension meets the fact at a point of its own";
+}
+
+TEST(StarLayout, SharedDimensionsStandBetweenTheirFacts) {
+    VorlanDoc doc;
+    const Bus b = AddBus(doc, 2, 2, 3);
+    LayOut(doc);
+    const int64_t upper = std::min(MiddleY(b.facts[0]), MiddleY(b.facts[1]));
+    const int64_t lower = std::max(MiddleY(b.facts[0]), MiddleY(b.facts[1]));
+    ASSERT_EQ(b.facts[0]->x, b.facts[1]->x) << "the facts share a column";
+    for (const DimensionTable* d : b.shared) {
+        EXPECT_GE(MiddleY(d), upper) << d->name;
+        EXPECT_LE(MiddleY(d), lower) << d->name;
+        EXPECT_LT(std::abs(d->x - b.facts[0]->x), 2 * TableWidth) << "next to the facts";
+    }
+    // Each fact's own dimensions stand beside it rather than beside the other fact.
+    for (size_t f = 0; f < 2; ++f) {
+        for (const DimensionTable* d : b.own[f]) {
+            EXPECT_LT(std::abs(MiddleY(d) - MiddleY(b.facts[f])),
+                      std::abs(MiddleY(d) - MiddleY(b.facts[1 - f])))
+                << d->name;
+        }
+    }
+}
+
+TEST(StarLayout, SnowflakesStandOutsideTheDimensionTheyHangOn) {
+    VorlanDoc doc;
+    const Star s = AddStar(doc, 4, 4);
+    // A second level: a snowflake on a snowflake.
+    DimensionTable* deeper = AddDimension(doc, 3, 3);
+    Link(doc, *deeper, *s.snowflakes[0]);
+    LayOut(doc);
+    auto offset = [&](const Table* t) { return int64_t(t->x) - s.fact->x; };
+    for (size_t i = 0; i < s.snowflakes.size(); ++i) {
+        const int64_t dim = offset(s.dims[i]);
+        const int64_t flake = offset(s.snowflakes[i]);
+        EXPECT_NE(dim, 0);
+        EXPECT_EQ(dim > 0, flake > 0) << "same side as its dimension";
+        EXPECT_GT(std::abs(flake), std::abs(dim)) << "farther out";
+        const Relationship* link = s.snowflakes[i]->outgoing.front();
+        EXPECT_EQ(link->fromPoint.y, link->toPoint.y) << "level with the dimension it hangs on";
+    }
+    EXPECT_GT(std::abs(offset(deeper)), std::abs(offset(s.snowflakes[0])));
+}
+
+TEST(StarLayout, LabelsMoveWithTheirNearestTable) {
+    VorlanDoc doc;
+    const Star a = AddStar(doc, 4, 0, 0, 0);
+    const Star b = AddStar(doc, 4, 0, 3000, 0);
+    a.fact->x = -3000;  // the facts well away from their dimensions
+    a.fact->y = 2000;
+    b.fact->x = 3000;
+    b.fact->y = 2000;
+    TextLabel* above = AddNote(doc, a.fact->x + 5, a.fact->y - 45);      // just above a's fact
+    TextLabel* beside = AddNote(doc, b.fact->x + 130, b.fact->y);        // right of b's fact
+    TextLabel* far = AddNote(doc, b.fact->x, b.fact->y + 5000, 80, 30);  // alone, below b
+    LayOut(doc);
+    EXPECT_EQ(above->x - a.fact->x, 5);
+    EXPECT_EQ(above->y - a.fact->y, -45);
+    EXPECT_EQ(beside->x - b.fact->x, 130);
+    EXPECT_EQ(beside->y - b.fact->y, 0);
+    // A label far from every table comes to rest just above its nearest one.
+    EXPECT_EQ(far->x, b.fact->x);
+    EXPECT_EQ(far->y + far->height + 10, b.fact->y);
+    // The labels take room of their own: no table stands under one.
+    for (const TextLabel* l : {above, beside, far}) {
+        const Box lb{l->x, l->y, int64_t(l->x) + l->width, int64_t(l->y) + l->height};
+        for (DiagramItem* t : doc.GetTables()) {
+            EXPECT_FALSE(Overlap(lb, BoxOf(t))) << static_cast<Table*>(t)->name;
+        }
+    }
+}
+
+TEST(StarLayout, SelectionOnlyMovesTheSelectionClearOfTheRest) {
+    VorlanDoc doc;
+    const Star kept = AddStar(doc, 5);
+    LayOut(doc);
+    const Star moved = AddStar(doc, 5, 1, kept.fact->x, kept.fact->y);  // dropped on top
+    TextLabel* loose = AddNote(doc, -900, -900);
+    Link(doc, *moved.dims[0], *kept.fact);  // a link between the two
+    doc.SelectAll(false);
+    moved.fact->selected = true;
+    for (DimensionTable* d : moved.dims) {
+        d->selected = true;
+    }
+    for (DimensionTable* d : moved.snowflakes) {
+        d->selected = true;
+    }
+    // Everything that neither is selected nor links to the selection.
+    auto rest = [&] {
+        std::vector<int64_t> g;
+        for (DiagramItem* item : doc.GetItems()) {
+            const bool linkToSelection = item->TypeCode() == kRelationshipCode &&
+                                         static_cast<Relationship*>(item)->fromTable->selected;
+            if (!item->selected && !linkToSelection) {
+                g.insert(g.end(), {item->x, item->y});
+                if (item->TypeCode() == kRelationshipCode) {
+                    const auto* r = static_cast<Relationship*>(item);
+                    g.insert(g.end(), {r->fromPoint.x, r->toPoint.y, r->midX});
+                }
+            }
+        }
+        return g;
+    };
+    const std::vector<int64_t> untouched = rest();
+    LayOut(doc, LayoutScope::Selection);
+    const std::vector<int64_t> after = rest();
+    EXPECT_EQ(after, untouched);
+    EXPECT_EQ(loose->x, -900);
+    EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
+    // The selection was laid out as a star of its own.
+    for (const DimensionTable* d : moved.dims) {
+        EXPECT_EQ(std::abs(d->x - moved.fact->x), TableWidth + 60) << d->name;
+    }
+    EXPECT_EQ(std::abs(moved.snowflakes[0]->x - moved.fact->x), 2 * (TableWidth + 60));
+    // The link into the rest of the diagram was routed anew from where its table went.
+    const Relationship* bridge = doc.FindRelationship(moved.dims[0]->id, kept.fact->id);
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(SnapEndToTable(*moved.dims[0], bridge->fromPoint).point, bridge->fromPoint);
+}
+
+TEST(StarLayout, NothingToLayOut) {
+    VorlanDoc doc;
+    AddNote(doc, 5, 5);
+    EXPECT_TRUE(PlanStarLayout(doc, LayoutScope::WholeDiagram).Empty());
+    AddStar(doc, 3);
+    EXPECT_TRUE(PlanStarLayout(doc, LayoutScope::Selection).Empty()) << "nothing selected";
+}
+
+TEST(LayoutFrame, StoredHeightsOrTheRowsAtTwelveUnits) {
+    VorlanDoc doc;
+    DimensionTable* date = AddDimension(doc, 0, 0, 3);  // key and two more
+    DimensionTable* keyless = AddDimension(doc, 0, 0, 2);
+    keyless->primaryKey = nullptr;
+    FactTable* fact = AddFact(doc, 0, 0);  // one attribute
+    Link(doc, *date, *fact);
+    Link(doc, *keyless, *fact);  // no key, no row
+    Link(doc, *date, *keyless);  // the key becomes a row of the keyless dimension
+    struct Row {
+        const Table* table;
+        int32_t height;
+    } rows[] = {{date, 18 + 3 * 12 + 6}, {keyless, 18 + 3 * 12 + 6}, {fact, 18 + 2 * 12 + 6}};
+    for (const Row& r : rows) {
+        const TableFrame f = LayoutFrame(*r.table);
+        EXPECT_EQ(f.height, r.height) << r.table->name;
+        EXPECT_EQ(f.headerHeight, 18);
+    }
+    fact->height = 333;
+    fact->headerHeight = 21;
+    EXPECT_EQ(LayoutFrame(*fact).height, 333);
+    EXPECT_EQ(LayoutFrame(*fact).headerHeight, 21);
+}
+
+}  // namespace
+}  // namespace vorlan::test
