@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "import/type_map.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -116,6 +118,12 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
         }
     }
 
+    // Types outside the portable set, reported once each.
+    struct Unmapped {
+        size_t count = 0;
+        std::string first;
+    };
+    std::map<std::string, Unmapped> unmapped;
     BuildSummary summary;
     const std::vector<std::string> names = DiagramNames(schema);
     std::vector<Table*> tables(count, nullptr);
@@ -150,9 +158,19 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
         }
         table->name = names[t];
         for (const Column& column : def.columns) {
-            if (linkColumns.count(column.name) == 0) {
-                table->AddAttributeNamed(column.name);
+            if (linkColumns.count(column.name) != 0) {
+                continue;
             }
+            auto attribute = std::make_unique<Attribute>(column.name);
+            if (!MapImportedType(column.type, attribute->type)) {
+                Unmapped& seen = unmapped[column.type];
+                if (seen.count++ == 0) {
+                    seen.first = QualifiedName(def) + "." + column.name;
+                }
+            }
+            attribute->notNull = column.notNull;
+            attribute->description = column.comment;
+            table->AddAttribute(std::move(attribute));
         }
         if (dimension != nullptr && def.primaryKey.size() == 1) {
             dimension->primaryKey = dimension->FindAttribute(def.primaryKey[0]);
@@ -169,6 +187,12 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
         heights.push_back(table->height);
         placed.push_back(t);
         tables[t] = document.Add(std::move(table));
+    }
+
+    for (const auto& [raw, seen] : unmapped) {
+        report.Add("type \"" + raw + "\" is not in the portable type set: " +
+                   std::to_string(seen.count) + (seen.count == 1 ? " column" : " columns") +
+                   " (first " + seen.first + ") left without a type");
     }
 
     const std::vector<Point> corners = GridPositions(heights);

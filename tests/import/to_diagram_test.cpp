@@ -206,6 +206,31 @@ TEST(ToDiagramTest, HostileSchemasGiveUsableDiagrams) {
     ExpectNoOverlaps(doc);
 }
 
+TEST(ToDiagramTest, ColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
+    CountersKept counters;
+    Schema schema;
+    schema.tables = {Def("place", {"id", "name", "shape", "outline"}, {"id"})};
+    std::vector<Column>& columns = schema.tables[0].columns;
+    columns[1] = Column{"name", "character varying(80)", true, "shown on maps"};
+    columns[2].type = "geometry";
+    columns[3].type = "geometry";
+    VorlanDoc doc;
+    Report report;
+    ImportIntoDocument(schema, doc, report);
+    const Table* place = Named(doc, "place");
+    ASSERT_NE(place, nullptr);
+    const Attribute* name = place->FindAttribute("name");
+    EXPECT_EQ(TypeName(name->type), "varchar(80)");
+    EXPECT_TRUE(name->notNull);
+    EXPECT_EQ(name->description, "shown on maps");
+    EXPECT_EQ(TypeName(place->FindAttribute("id")->type), "integer");
+    EXPECT_FALSE(place->FindAttribute("shape")->type.IsSet());
+    ASSERT_EQ(report.notes.size(), 2u);
+    EXPECT_EQ(report.notes[0],
+              "type \"geometry\" is not in the portable type set: 2 columns (first "
+              "place.shape) left without a type");
+}
+
 TEST(ToDiagramTest, GridRowsClearTheirTallestTable) {
     const std::vector<int32_t> heights = {50, 400, 30, 30, 30};
     const std::vector<Point> corners = GridPositions(heights);
