@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev zlib1g-dev libpng-dev libx11-dev
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libpg-query-dev libprotobuf-c-dev
+    postgresql mariadb-server
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-dev
     fonts-liberation
