@@ -705,5 +705,73 @@ TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
     }
 }
 
+// An imported schema arrives laid out as a star: the fact between its dimensions, the
+// snowflake outside the dimension it hangs on, no table on another.
+TEST(Export, ImportLaysTheSchemaOutAsAStar) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string script = dir.filePath("retail.sql").toStdString();
+    const std::string out = dir.filePath("retail.pmo").toStdString();
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "CREATE TABLE category (id integer PRIMARY KEY, name text);\n"
+        "CREATE TABLE product (id integer PRIMARY KEY, name text,\n"
+        "  category_id integer REFERENCES category (id));\n"
+        "CREATE TABLE store (id integer PRIMARY KEY, city text);\n"
+        "CREATE TABLE day (id integer PRIMARY KEY, month integer, year integer);\n"
+        "CREATE TABLE customer (id integer PRIMARY KEY, name text);\n"
+        "CREATE TABLE sales (amount numeric,\n"
+        "  product_id integer REFERENCES product (id), store_id integer REFERENCES store (id),\n"
+        "  day_id integer REFERENCES day (id), customer_id integer REFERENCES customer (id));\n",
+        f);
+    std::fclose(f);
+    int status = 0;
+    const std::string said = RunVorlan("--import " + script + " " + out, status);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    if (said.find("cannot read SQL scripts") != std::string::npos && std::getenv("CI") == nullptr) {
+        GTEST_SKIP() << "this build reads no SQL scripts";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0) << said;
+    VorlanDoc doc;
+    ASSERT_EQ(LoadDocumentFile(out, doc).status, LoadStatus::Ok);
+    auto table = [&](const std::string& name) -> const Table* {
+        for (DiagramItem* item : doc.GetTables()) {
+            if (static_cast<Table*>(item)->name == name) {
+                return static_cast<Table*>(item);
+            }
+        }
+        return nullptr;
+    };
+    const Table* sales = table("sales");
+    ASSERT_NE(sales, nullptr);
+    ASSERT_EQ(sales->TypeCode(), kFactCode);
+    int left = 0;
+    int right = 0;
+    for (const char* name : {"product", "store", "day", "customer"}) {
+        const Table* d = table(name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_NE(d->x, sales->x) << name;
+        (d->x < sales->x ? left : right) += 1;
+    }
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(right, 2);
+    const Table* product = table("product");
+    const Table* category = table("category");
+    ASSERT_NE(category, nullptr);
+    EXPECT_GT(std::abs(category->x - sales->x), std::abs(product->x - sales->x));
+    EXPECT_EQ(category->x < sales->x, product->x < sales->x);
+    const ItemList tables = doc.GetTables();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        for (size_t j = i + 1; j < tables.size(); ++j) {
+            const auto* a = static_cast<Table*>(tables[i]);
+            const auto* b = static_cast<Table*>(tables[j]);
+            EXPECT_FALSE(a->x < b->x + TableWidth && b->x < a->x + TableWidth &&
+                         a->y < b->y + b->height && b->y < a->y + a->height)
+                << a->name << " on " << b->name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorlan
