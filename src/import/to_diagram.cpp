@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "import/type_map.h"
+#include "layout/star_layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -228,6 +229,7 @@ BuildSummary ImportIntoDocument(const Schema& schema, VorlanDoc& document, Repor
     const Resolution resolution = ResolveForeignKeys(schema, report);
     const std::vector<TableKind> kinds = ClassifyTables(schema, resolution);
     const BuildSummary summary = BuildDiagram(schema, resolution, kinds, document, report);
+    ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::WholeDiagram));
     report.Add("imported " + std::to_string(summary.facts) + " fact tables, " +
                std::to_string(summary.dimensions) + " dimension tables, " +
                std::to_string(summary.bridges) + " bridge tables as many-to-many relationships, " +

@@ -32,7 +32,8 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
 // near-square grid with room between them for relationships.
 std::vector<Point> GridPositions(const std::vector<int32_t>& heights);
 
-// Resolves, classifies and builds in one go, and adds a one-line summary to the report.
+// Resolves, classifies and builds in one go, lays the diagram out as stars, and adds a
+// one-line summary to the report.
 BuildSummary ImportIntoDocument(const Schema& schema, VorlanDoc& document, Report& report);
 
 }  // namespace vorlan::import

@@ -93,6 +93,14 @@ TEST(ToDiagramTest, RetailSchemaBecomesAStar) {
     }
     EXPECT_EQ(manyToMany, 1);
     ExpectNoOverlaps(doc);
+    // Laid out as a star: the fact has dimensions on both sides.
+    bool left = false;
+    bool right = false;
+    for (const char* name : {"date", "product", "store"}) {
+        left = left || Named(doc, name)->x < sales->x;
+        right = right || Named(doc, name)->x > sales->x;
+    }
+    EXPECT_TRUE(left && right);
     // The heights are set before any painting, so relationship ends are on the borders.
     EXPECT_GT(sales->height, product->height);
     EXPECT_NE(std::find_if(report.notes.begin(), report.notes.end(),
