@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -24,12 +22,6 @@
 namespace {
 
 using namespace vorlan;
-
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // 600 tables of 6 rows on a 30 x 20 grid and a label in every tenth cell.
 std::unique_ptr<VorlanDoc> MakeDiagram() {

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTransform>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "platform/visible_text.h"
 
 namespace vorlan {
 
@@ -341,11 +343,22 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
     if ((flags & TextFlag::ExpandTabs) != 0) {
         qtFlags |= Qt::TextExpandTabs;
     }
+    auto convert = [flags](std::string_view bytes) {
+        QString converted = FromLocal(std::string(bytes));
+        return (flags & TextFlag::SingleLine) == 0 ? NormalizeBreaks(std::move(converted))
+                                                   : converted;
+    };
+    // A long text in a box aligned to the top shows only its first lines: those are all that
+    // is laid out, and what they are is kept across paintings.
+    const bool partOnly = text.size() > kLongTextBytes && (flags & TextFlag::VCenter) == 0 &&
+                          QThread::currentThread() == (app != nullptr ? app->thread() : nullptr);
+    const QString converted =
+        partOnly ? VisibleTextPart(text, painter_,
+                                   QSize(int(std::min<int64_t>(int64_t{right} - left, INT_MAX)),
+                                         int(std::min<int64_t>(int64_t{bottom} - top, INT_MAX))),
+                                   qtFlags, convert)
+                 : convert(text);
     // Without Qt::TextDontClip the text stays inside the rectangle.
-    QString converted = FromLocal(std::string(text));
-    if ((flags & TextFlag::SingleLine) == 0) {
-        converted = NormalizeBreaks(std::move(converted));
-    }
     UseBackgroundMode(true);
     if (Small(left) && Small(top) && Small(right) && Small(bottom)) {
         painter_.drawText(QRect(left, top, right - left, bottom - top), qtFlags, converted);

@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
+#include "platform/text_codec.h"
 
 namespace vorlan {
 namespace {
@@ -230,6 +237,116 @@ TEST(QtDrawContext, TextIsClippedToItsRectangleUnderTheWindowOrigin) {
         }
         EXPECT_TRUE(inside);
     }
+}
+
+// Texts past the length from which only the box's part is laid out.
+std::string LongLines() {
+    std::string text;
+    for (int k = 0; text.size() < 40000; ++k) {
+        text += "Line " + std::to_string(k) + "\twith words\r\n";
+    }
+    return text;
+}
+
+std::string OneParagraph() {
+    std::string text;
+    for (int k = 0; text.size() < 40000; ++k) {
+        text += "word" + std::to_string(k % 97) + (k % 13 == 0 ? "\t" : " ");
+    }
+    return text;
+}
+
+// What Qt shows of the whole text in the box: the part drawn must come out the same.
+QImage WholeText(const std::string& bytes, QRect box, int qtFlags) {
+    Canvas canvas(box.right() + 20, box.bottom() + 20);
+    canvas.painter.setFont(canvas.resources.NormalFont);
+    QString text = FromLocal(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    canvas.painter.setBackgroundMode(Qt::OpaqueMode);
+    canvas.painter.drawText(box, qtFlags, text);
+    return canvas.Done();
+}
+
+TEST(QtDrawContext, LongTextsShowInTheirBoxAsWholeTextsDo) {
+    const uint32_t flags = TextFlag::WordBreak | TextFlag::ExpandTabs;
+    const int qtFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
+    const std::string lines = LongLines();
+    const std::string paragraph = OneParagraph();
+    std::string changedLate = paragraph;  // differs only far below any box
+    changedLate[changedLate.size() - 10] = 'X';
+    std::string changedEarly = paragraph;  // differs in the first line
+    changedEarly[1] = 'X';
+    const struct {
+        const char* what;
+        const std::string* text;
+        QRect box;
+    } cases[] = {
+        {"lines, narrow box", &lines, QRect(5, 5, 60, 100)},
+        {"lines, wide box", &lines, QRect(5, 5, 200, 140)},
+        {"paragraph, narrow box", &paragraph, QRect(5, 5, 60, 100)},
+        {"paragraph, same box moved", &paragraph, QRect(25, 15, 60, 100)},
+        {"paragraph, wide box", &paragraph, QRect(5, 5, 200, 140)},
+        {"paragraph, taller box", &paragraph, QRect(5, 5, 200, 400)},
+        {"changed below the box", &changedLate, QRect(5, 5, 200, 140)},
+        {"changed in the box", &changedEarly, QRect(5, 5, 200, 140)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(c.box.right() + 20, c.box.bottom() + 20);
+        canvas.dc.SelectFont(SharedFont::NormalFont);
+        canvas.dc.DrawText(*c.text, c.box.left(), c.box.top(), c.box.right() + 1,
+                           c.box.bottom() + 1, flags);
+        const QImage drawn = canvas.Done();
+        EXPECT_TRUE(drawn == WholeText(*c.text, c.box, qtFlags));
+    }
+}
+
+// Run only by the next test, in a process of its own: paints a label's worth of box with
+// the text given in the environment's size, then moves it and paints again.
+TEST(QtDrawContext, DISABLED_PaintsOneBigText) {
+    const char* size = std::getenv("VORLAN_BIG_TEXT_BYTES");
+    ASSERT_NE(size, nullptr);
+    std::string text;
+    for (int k = 0; text.size() < std::strtoull(size, nullptr, 10); ++k) {
+        text += "Line " + std::to_string(k) + " of a long pasted text with several words\n";
+    }
+    for (int moved = 0; moved < 2; ++moved) {
+        Canvas canvas(400, 400);
+        canvas.dc.SelectFont(SharedFont::NormalFont);
+        canvas.dc.DrawText(text, 20 + moved, 20, 170 + moved, 170,
+                           TextFlag::WordBreak | TextFlag::ExpandTabs);
+        const QImage drawn = canvas.Done();
+        int inked = 0;
+        for (int y = 20; y < 170; ++y) {
+            for (int x = 20 + moved; x < 170 + moved; ++x) {
+                inked += White(drawn, x, y) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(inked, 100);
+    }
+}
+
+double PeakMegabytesPainting(size_t bytes) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("VORLAN_BIG_TEXT_BYTES", std::to_string(bytes).c_str(), 1);
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
+        execl("/proc/self/exe", "platform_tests", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=QtDrawContext.DISABLED_PaintsOneBigText", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A 10 MB text in a small box costs a few times its size, not the layout of all of it.
+TEST(QtDrawContext, ABigTextInASmallBoxCostsLittleMemory) {
+    const double small = PeakMegabytesPainting(1000);
+    const double big = PeakMegabytesPainting(size_t{10} << 20);
+    EXPECT_LT(big - small, 120.0) << big << " MB against " << small << " MB";
 }
 
 TEST(QtDrawContext, RectVisibleFollowsTheMapping) {
