@@ -9,7 +9,6 @@
 #include "import/qt/catalog_reader.h"
 #include "import/source_address.h"
 #include "import/to_diagram.h"
-#include "layout/star_layout.h"
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
 
@@ -119,7 +118,6 @@ int RunImport(int argc, char** argv, const std::string& source, const std::strin
 
     VorlanDoc document;
     import::ImportIntoDocument(schema, document, report);
-    ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::WholeDiagram));
     for (const std::string& note : report.notes) {
         std::fprintf(stderr, "vorlan: %s\n", note.c_str());
     }
