@@ -34,7 +34,8 @@ const std::vector<AcceleratorDef>& AcceleratorTable();
 // Toolbar 128 in order; id 0 is a separator.
 struct ToolButtonDef {
     int id;
-    const char* icon;  // resource path
+    const char* icon;       // resource path
+    const char* themeName;  // the desktop theme's icon for the command, if it has a standard one
 };
 const std::vector<ToolButtonDef>& ToolbarButtons();
 

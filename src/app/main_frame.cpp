@@ -23,6 +23,7 @@
 #include "app/help.h"
 #include "app/lock_keys.h"
 #include "app/menu_keys.h"
+#include "app/themed_icons.h"
 #include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
@@ -219,11 +220,29 @@ void MainFrame::BuildToolBar() {
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = Action(button.id);
-        action->setIcon(QIcon(QString::fromLatin1(button.icon)));
-        toolBar_->addAction(action);
+        toolBar_->addAction(Action(button.id));
     }
+    UpdateToolBarIcons();
     addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void MainFrame::UpdateToolBarIcons() {
+    for (const ToolButtonDef& button : ToolbarButtons()) {
+        if (button.id != 0) {
+            Action(button.id)->setIcon(
+                ThemedIcon(button.themeName, QString::fromLatin1(button.icon), palette()));
+        }
+    }
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ThemeChange) {
+        if (toolBar_ != nullptr) {
+            UpdateToolBarIcons();
+        }
+    }
 }
 
 void MainFrame::BuildStatusBar() {

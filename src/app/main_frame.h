@@ -74,6 +74,8 @@ class MainFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A new palette (a dark one, say) redraws our own icons in its colours.
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -83,6 +85,7 @@ class MainFrame : public QMainWindow {
     QMenu* BuildPopup(const PopupDef& def);
     void BuildMenus();
     void BuildToolBar();
+    void UpdateToolBarIcons();
     void BuildStatusBar();
     void SwitchMenus();
     void FillWindowList(QMenu* popup);
