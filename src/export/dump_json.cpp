@@ -7,51 +7,11 @@
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
+#include "platform/text_codec.h"
 
 namespace vorlan {
 
 namespace {
-
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) {
-            return false;  // cut off inside a sequence
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point are not UTF-8.
-        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
 
 std::string Quote(std::string_view s) {
     std::string out = "\"";
@@ -195,7 +155,8 @@ void DumpRelationship(const Relationship& rel, std::string& out) {
 }  // namespace
 
 std::string JsonBytes(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) {
+    const std::string exact(bytes);
+    if (IsValidUtf8(exact)) {
         return Quote(bytes);
     }
     static constexpr char kHex[] = "0123456789abcdef";
@@ -206,7 +167,11 @@ std::string JsonBytes(std::string_view bytes) {
         hex += kHex[c >> 4];
         hex += kHex[c & 15];
     }
-    return "{\"hex\": \"" + hex + "\"}";
+    // The bytes stay exact; beside them the text as the editor shows it.
+    const QByteArray shown = FromLocal(exact).toUtf8();
+    return "{\"hex\": \"" + hex +
+           "\", \"text\": " + Quote(std::string_view(shown.constData(), size_t(shown.size()))) +
+           "}";
 }
 
 std::string DumpDocumentJson(const VorlanDoc& document) {

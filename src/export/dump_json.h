@@ -8,7 +8,8 @@ namespace vorlan {
 class VorlanDoc;
 
 // A JSON string for a byte string: the text itself when it is valid UTF-8, otherwise an object
-// {"hex": "..."} holding every byte, so that nothing is lost or guessed.
+// {"hex": "...", "text": "..."} holding every byte, and the text the editor shows for them
+// (Windows-1252), so that nothing is lost.
 std::string JsonBytes(std::string_view bytes);
 
 // The whole diagram as JSON: every item in document order (index 0 is the front).

@@ -502,9 +502,14 @@ TEST(Dump, ShowsColumnDetailsOnlyForTablesThatHaveThem) {
 TEST(Dump, KeepsBytesThatAreNotUtf8) {
     EXPECT_EQ(JsonBytes("plain \"q\"\n"), "\"plain \\\"q\\\"\\n\"");
     EXPECT_EQ(JsonBytes("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
-    EXPECT_EQ(JsonBytes("caf\xe9"), "{\"hex\": \"636166e9\"}");
-    EXPECT_EQ(JsonBytes("\xc0\xaf"), "{\"hex\": \"c0af\"}");  // overlong
-    EXPECT_EQ(JsonBytes("\xe2\x82"), "{\"hex\": \"e282\"}");  // cut off
+    // Not UTF-8: every byte, and beside them the text shown for them, read as Windows-1252.
+    EXPECT_EQ(JsonBytes("caf\xe9"), "{\"hex\": \"636166e9\", \"text\": \"caf\xc3\xa9\"}");
+    EXPECT_EQ(JsonBytes("\xc0\xaf"),
+              "{\"hex\": \"c0af\", \"text\": \"\xc3\x80\xc2\xaf\"}");  // overlong
+    EXPECT_EQ(JsonBytes("\xe2\x82"),
+              "{\"hex\": \"e282\", \"text\": \"\xc3\xa2\xe2\x80\x9a\"}");  // cut off
+    EXPECT_EQ(JsonBytes("\xed\xa0\x80"),
+              "{\"hex\": \"eda080\", \"text\": \"\xc3\xad\xc2\xa0\xe2\x82\xac\"}");  // a surrogate
 }
 
 TEST(CommandLine, ReportsEachErrorOnOneLine) {

@@ -94,8 +94,9 @@ TEST(SvgExport, EscapesMarkupAndLocalBytes) {
         {"Fish & Chips", QStringLiteral("Fish & Chips")},
         {"<b>\"quoted\"</b>", QStringLiteral("<b>\"quoted\"</b>")},
         {"caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
-        // Bytes that are no text in the local encoding show as the codec converts them.
-        {"caf\xe9 bar", FromLocal("caf\xe9 bar")},
+        // Bytes that are not UTF-8 (a file from Windows) read as Windows-1252.
+        {"caf\xe9 bar", QString::fromUtf8("caf\xc3\xa9 bar")},
+        {"5 \x80 \x93net\x94", QString::fromUtf8("5 \xe2\x82\xac \xe2\x80\x9cnet\xe2\x80\x9d")},
         // Control characters have no place in XML 1.0 and are left out.
         {"bell\x07one", QStringLiteral("bellone")},
     };
