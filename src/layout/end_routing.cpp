@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kEndSpacing = 3 * SnapStep;  // keeps crow's feet on one side apart
 constexpr int64_t kMiddleStep = 10;            // between nested middle lines
+constexpr int64_t kLoopStep = 4;               // between loops beside a column
 
 // One connector of a corridor: the heights of its ends at the left and at the right.
 struct Crossing {
@@ -97,6 +98,11 @@ std::vector<size_t> LeastCrossingOrder(const std::vector<Crossing>& lines) {
     return starts[best];
 }
 
+// Distinct tables standing one above the other.
+bool SameColumn(const RouteTask& t) {
+    return t.fromTable != t.toTable && t.from.x == t.to.x;
+}
+
 struct EndRef {
     size_t task;
     bool from;
@@ -110,8 +116,32 @@ int64_t BodyMiddle(const TableFrame& t) {
 
 std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks) {
     std::vector<EndPlacement> out(tasks.size());
+    std::map<std::pair<int64_t, int32_t>, int64_t> endsOn;  // (table, side) -> ends
     for (size_t i = 0; i < tasks.size(); ++i) {
         out[i] = PlaceEndsBetween(tasks[i].from, tasks[i].to);
+        if (!SameColumn(tasks[i])) {
+            ++endsOn[{tasks[i].fromTable, out[i].fromSide}];
+            ++endsOn[{tasks[i].toTable, out[i].toSide}];
+        }
+    }
+    // Two tables one above the other: both ends on the side where they have fewer, the
+    // connector looping out beside the column instead of running through the tables.
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (SameColumn(tasks[i])) {
+            const auto load = [&](int32_t side) {
+                return endsOn[{tasks[i].fromTable, side}] + endsOn[{tasks[i].toTable, side}];
+            };
+            const int32_t side = load(BorderSide::Right) < load(BorderSide::Left)
+                                     ? BorderSide::Right
+                                     : BorderSide::Left;
+            const int64_t x = side == BorderSide::Left
+                                  ? int64_t(tasks[i].from.x) - EndStub
+                                  : int64_t(tasks[i].from.x) + TableWidth + EndStub;
+            out[i].fromSide = side;
+            out[i].toSide = side;
+            out[i].fromPoint.x = ClampToInt32(x);
+            out[i].toPoint.x = ClampToInt32(x);
+        }
     }
 
     // The ends on each side of each table. A relationship from a table to itself keeps the
@@ -152,8 +182,13 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
         for (const EndRef& e : ends) {
             const EndRef other{e.task, !e.from};
             const TableFrame& far = e.from ? tasks[e.task].to : tasks[e.task].from;
-            const int64_t y =
+            int64_t y =
                 placed[other.task * 2 + (other.from ? 1 : 0)] ? endPoint(other).y : BodyMiddle(far);
+            if (SameColumn(tasks[e.task])) {
+                // A loop to the table above or below leaves from the end of the side nearest
+                // to it, so that no other end of the side lies between its two ends.
+                y = far.y > frame.y ? INT32_MAX : INT32_MIN;
+            }
             wants.push_back(Want{y, far.x, e.task, e});
         }
         std::sort(wants.begin(), wants.end(), [](const Want& a, const Want& b) {
@@ -181,13 +216,35 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
     // Middle lines, corridor by corridor: the connectors between the same two columns of end
     // points get their own middle lines, in the order that crosses least.
     std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> corridors;
+    std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> loops;  // (end x, side)
     for (size_t i = 0; i < tasks.size(); ++i) {
         EndPlacement& e = out[i];
         e.midX = int32_t((int64_t(e.fromPoint.x) + e.toPoint.x) / 2);
         e.midY = int32_t((int64_t(e.fromPoint.y) + e.toPoint.y) / 2);
-        if (tasks[i].fromTable != tasks[i].toTable) {
+        if (SameColumn(tasks[i])) {
+            loops[{e.fromPoint.x, e.fromSide}].push_back(i);
+        } else if (tasks[i].fromTable != tasks[i].toTable) {
             corridors[{std::min(e.fromPoint.x, e.toPoint.x), std::max(e.fromPoint.x, e.toPoint.x)}]
                 .push_back(i);
+        }
+    }
+    // Loops beside a column hug it, a loop around a shorter one it overlaps one step further
+    // out; the connectors of the corridor keep to its middle, clear of them.
+    for (auto& [at, list] : loops) {
+        auto low = [&](size_t i) { return std::min(out[i].fromPoint.y, out[i].toPoint.y); };
+        auto high = [&](size_t i) { return std::max(out[i].fromPoint.y, out[i].toPoint.y); };
+        std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+            return int64_t(high(a)) - low(a) < int64_t(high(b)) - low(b);
+        });
+        const int64_t outward = at.second == BorderSide::Left ? -1 : 1;
+        std::vector<int64_t> rank(list.size(), 1);
+        for (size_t a = 0; a < list.size(); ++a) {
+            for (size_t b = 0; b < a; ++b) {
+                if (low(list[b]) <= high(list[a]) && low(list[a]) <= high(list[b])) {
+                    rank[a] = std::max(rank[a], rank[b] + 1);
+                }
+            }
+            out[list[a]].midX = ClampToInt32(int64_t(at.first) + outward * rank[a] * kLoopStep);
         }
     }
     for (const auto& [span, list] : corridors) {

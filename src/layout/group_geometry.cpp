@@ -11,13 +11,41 @@ namespace {
 
 constexpr int64_t kColumnGap = 24;  // between tables of one column
 constexpr int64_t kBandGap = 48;    // between the stars of the centres stacked in one group
-constexpr int64_t kCorridor = 60;   // between the borders of neighbouring columns
+constexpr int64_t kCorridor = 50;   // between the borders of neighbouring columns
 constexpr int64_t kCorridorPerLink = 6;
 constexpr int64_t kCorridorMax = 600;
 constexpr int64_t kLabelClearance = 20;
 
-int64_t ColumnOf(const StarRoles& roles, int32_t node) {
-    return int64_t(roles.side[node]) * roles.level[node];
+using Columns = std::map<int32_t, int64_t>;  // node -> column, 0 in the middle
+
+// The order a column keeps the user's tables in: where they stood, top to bottom.
+struct ByOldPlace {
+    const std::vector<StarNode>& nodes;
+    bool operator()(int32_t a, int32_t b) const {
+        if (nodes[a].oldY != nodes[b].oldY) {
+            return nodes[a].oldY < nodes[b].oldY;
+        }
+        if (nodes[a].oldX != nodes[b].oldX) {
+            return nodes[a].oldX < nodes[b].oldX;
+        }
+        return a < b;
+    }
+};
+
+// Puts the tables of each stack in the order they stood in.
+template <typename Key>
+void SortStacks(std::map<Key, std::vector<int32_t>>& stacks, const std::vector<StarNode>& nodes) {
+    for (auto& [key, list] : stacks) {
+        std::sort(list.begin(), list.end(), ByOldPlace{nodes});
+    }
+}
+
+int64_t StackHeight(const std::vector<int32_t>& stack, const std::vector<NodeExtent>& extents) {
+    int64_t total = 0;
+    for (int32_t d : stack) {
+        total += extents[d].Height() + kColumnGap;
+    }
+    return stack.empty() ? 0 : total - kColumnGap;
 }
 
 // The tables of one column, in the order wanted, packed as near as they can get to where
@@ -65,21 +93,25 @@ int64_t Middle(const Placed& p, const NodeExtent& e) {
     return p.y + e.height / 2;
 }
 
-}  // namespace
+// The wanted top of a shared dimension: its middle at the mean middle of its centres.
+int64_t MeanMiddle(int32_t d, const StarRoles& roles, const std::vector<Placed>& positions,
+                   const std::vector<NodeExtent>& extents) {
+    int64_t sum = 0;
+    for (int32_t c : roles.centresOf[d]) {
+        sum += Middle(positions[c], extents[c]);
+    }
+    const int64_t middle = sum / int64_t(roles.centresOf[d].size());
+    return middle - extents[d].height / 2 + extents[d].top;
+}
 
-Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
+// One centre: its dimensions beside it, each level of snowflakes one column further out.
+Columns PlaceStar(const StarRoles::Group& group, const StarRoles& roles,
                   const std::vector<StarNode>& nodes, const std::vector<NodeExtent>& extents,
-                  const std::vector<std::pair<int32_t, int32_t>>& edges,
                   std::vector<Placed>& positions) {
-    auto byOldPlace = [&](int32_t a, int32_t b) {
-        if (nodes[a].oldY != nodes[b].oldY) {
-            return nodes[a].oldY < nodes[b].oldY;
-        }
-        if (nodes[a].oldX != nodes[b].oldX) {
-            return nodes[a].oldX < nodes[b].oldX;
-        }
-        return a < b;
-    };
+    Columns column;
+    for (int32_t m : group.members) {
+        column[m] = int64_t(roles.side[m]) * roles.level[m];
+    }
     // Each centre's own dimensions on either side, and the snowflakes of each table.
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> own;  // (centre, side)
     std::map<int32_t, std::vector<int32_t>> hanging;                  // parent -> snowflakes
@@ -97,25 +129,14 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
             hanging[roles.parent[m]].push_back(m);
         }
     }
-    for (auto& [key, list] : own) {
-        std::sort(list.begin(), list.end(), byOldPlace);
-    }
-    for (auto& [key, list] : hanging) {
-        std::sort(list.begin(), list.end(), byOldPlace);
-    }
-    auto stackHeight = [&](const std::vector<int32_t>& stack) {
-        int64_t total = 0;
-        for (int32_t d : stack) {
-            total += extents[d].Height() + kColumnGap;
-        }
-        return stack.empty() ? 0 : total - kColumnGap;
-    };
+    SortStacks(own, nodes);
+    SortStacks(hanging, nodes);
 
     // The centres, each in a band tall enough for its own dimensions.
     int64_t bandTop = 0;
     for (int32_t c : group.centres) {
-        const int64_t band =
-            std::max({extents[c].Height(), stackHeight(own[{c, -1}]), stackHeight(own[{c, 1}])});
+        const int64_t band = std::max({extents[c].Height(), StackHeight(own[{c, -1}], extents),
+                                       StackHeight(own[{c, 1}], extents)});
         positions[c].y = bandTop + (band - extents[c].Height()) / 2 - extents[c].top;
         bandTop += band + kBandGap;
     }
@@ -131,15 +152,9 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
             tie += int64_t(stack.size());
         }
         for (int32_t d : sharedDims) {
-            if (roles.side[d] != side) {
-                continue;
+            if (roles.side[d] == side) {
+                items.push_back(ColumnItem{d, MeanMiddle(d, roles, positions, extents), tie++});
             }
-            int64_t sum = 0;
-            for (int32_t c : roles.centresOf[d]) {
-                sum += Middle(positions[c], extents[c]);
-            }
-            const int64_t middle = sum / int64_t(roles.centresOf[d].size());
-            items.push_back(ColumnItem{d, middle - extents[d].height / 2 + extents[d].top, tie++});
         }
         PackColumn(items, extents, positions);
     }
@@ -159,11 +174,157 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
             PackColumn(items, extents, positions);
         }
     }
+    return column;
+}
 
-    // Columns side by side, each corridor wide enough for the links that run through it.
+// Several centres sharing dimensions: the shared ones in the middle column, the centres in the
+// columns either side of it (alternately, in their order), each centre's own dimensions on its
+// outer side and their snowflakes further out. Snowflakes of a shared dimension stand right
+// under it in the middle column. So links between shared dimensions and centres cross only
+// where two centres on one side share two dimensions.
+Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
+                 const std::vector<StarNode>& nodes, const std::vector<NodeExtent>& extents,
+                 std::vector<Placed>& positions) {
+    Columns column;
+    std::map<int32_t, int64_t> sideOf;  // centre -> -1 or +1
+    for (size_t i = 0; i < group.centres.size(); ++i) {
+        sideOf[group.centres[i]] = i % 2 == 0 ? -1 : 1;
+        column[group.centres[i]] = sideOf[group.centres[i]];
+    }
+    // The level-1 table each member descends from, found through the parents.
+    std::map<int32_t, std::vector<int32_t>> own;      // centre -> its own dimensions
+    std::map<int32_t, std::vector<int32_t>> under;    // shared dimension -> snowflake chain
+    std::map<int32_t, std::vector<int32_t>> hanging;  // parent -> outer snowflakes
+    std::vector<int32_t> sharedDims;
+    std::vector<int32_t> byLevel(group.members);
+    std::stable_sort(byLevel.begin(), byLevel.end(),
+                     [&](int32_t a, int32_t b) { return roles.level[a] < roles.level[b]; });
+    std::map<int32_t, int32_t> root;
+    int32_t deepest = 0;
+    for (int32_t m : byLevel) {
+        const int32_t level = roles.level[m];
+        deepest = std::max(deepest, level);
+        if (level == 1) {
+            root[m] = m;
+            if (roles.centresOf[m].size() > 1) {
+                sharedDims.push_back(m);
+                column[m] = 0;
+            } else {
+                const int32_t c = roles.centresOf[m].front();
+                own[c].push_back(m);
+                column[m] = 2 * sideOf[c];
+            }
+        } else if (level >= 2) {
+            const int32_t r = root[roles.parent[m]];
+            root[m] = r;
+            if (column[r] == 0) {
+                under[r].push_back(m);
+                column[m] = 0;
+            } else {
+                hanging[roles.parent[m]].push_back(m);
+                column[m] = column[roles.parent[m]] + (column[r] < 0 ? -1 : 1);
+            }
+        }
+    }
+    SortStacks(own, nodes);
+    SortStacks(hanging, nodes);
+
+    // Centres: each side stacked in bands, the two sides half a band apart so that the
+    // dimensions shared by neighbours in the order fall between them.
+    int64_t bandSum = 0;
+    for (int32_t c : group.centres) {
+        bandSum += std::max(extents[c].Height(), StackHeight(own[c], extents)) + kBandGap;
+    }
+    const int64_t halfBand = bandSum / int64_t(group.centres.size()) / 2;
+    for (int64_t side : {-1, 1}) {
+        std::vector<ColumnItem> items;
+        for (size_t i = 0; i < group.centres.size(); ++i) {
+            const int32_t c = group.centres[i];
+            if (sideOf[c] == side) {
+                items.push_back(ColumnItem{c, int64_t(i) * halfBand, int64_t(i)});
+            }
+        }
+        // Bands, not just the centres, must not overlap: pack their heights, centre in each.
+        std::vector<int64_t> wanted;
+        std::vector<int64_t> heights;
+        for (const ColumnItem& item : items) {
+            const int64_t band =
+                std::max(extents[item.node].Height(), StackHeight(own[item.node], extents));
+            wanted.push_back(item.wantedTop);
+            heights.push_back(band);
+        }
+        const std::vector<int64_t> tops = PackInOrder(wanted, heights, kBandGap);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const NodeExtent& e = extents[items[k].node];
+            positions[items[k].node].y = tops[k] + (heights[k] - e.Height()) / 2 - e.top;
+        }
+    }
+    // Each centre's own dimensions stacked beside it on the outer side.
+    for (int64_t side : {-1, 1}) {
+        std::vector<ColumnItem> items;
+        int64_t tie = 0;
+        for (int32_t c : group.centres) {
+            if (sideOf[c] == side) {
+                StackAround(own[c], Middle(positions[c], extents[c]), extents, tie, items);
+                tie += int64_t(own[c].size());
+            }
+        }
+        PackColumn(items, extents, positions);
+    }
+    // Shared dimensions at the mean height of their centres, each with the snowflakes under
+    // it as one block.
+    {
+        std::vector<std::pair<int64_t, int32_t>> order;  // (wanted top, shared dimension)
+        for (int32_t d : sharedDims) {
+            order.emplace_back(MeanMiddle(d, roles, positions, extents), d);
+        }
+        std::stable_sort(order.begin(), order.end());
+        std::vector<int64_t> wanted;
+        std::vector<int64_t> heights;
+        for (const auto& [top, d] : order) {
+            std::vector<int32_t> block{d};
+            block.insert(block.end(), under[d].begin(), under[d].end());
+            wanted.push_back(top);
+            heights.push_back(StackHeight(block, extents));
+        }
+        const std::vector<int64_t> tops = PackInOrder(wanted, heights, kColumnGap);
+        for (size_t k = 0; k < order.size(); ++k) {
+            int64_t top = tops[k];
+            std::vector<int32_t> block{order[k].second};
+            block.insert(block.end(), under[order[k].second].begin(), under[order[k].second].end());
+            for (int32_t m : block) {
+                positions[m].y = top - extents[m].top;
+                top += extents[m].Height() + kColumnGap;
+            }
+        }
+    }
+    // Snowflakes of the centres' own dimensions, level by level, further out.
+    for (int32_t level = 2; level <= deepest; ++level) {
+        std::map<int64_t, std::vector<ColumnItem>> items;  // column -> its items
+        int64_t tie = 0;
+        for (const auto& [parent, stack] : hanging) {
+            if (roles.level[parent] == level - 1) {
+                const int64_t col = column[stack.front()];
+                StackAround(stack, Middle(positions[parent], extents[parent]), extents, tie,
+                            items[col]);
+                tie += int64_t(stack.size());
+            }
+        }
+        for (auto& [col, list] : items) {
+            PackColumn(list, extents, positions);
+        }
+    }
+    return column;
+}
+
+// Columns side by side, each corridor wide enough for the links that run through it.
+Extent SideBySide(const StarRoles::Group& group, const Columns& column,
+                  const std::vector<NodeExtent>& extents,
+                  const std::vector<std::pair<int32_t, int32_t>>& edges,
+                  std::vector<Placed>& positions) {
     std::map<int64_t, std::pair<int64_t, int64_t>> reach;  // column -> (left, right) extent
     for (int32_t m : group.members) {
-        const int64_t col = ColumnOf(roles, m);
+        const int64_t col = column.at(m);
         auto it = reach.find(col);
         if (it == reach.end()) {
             reach[col] = {extents[m].left, extents[m].right};
@@ -174,8 +335,8 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
     }
     std::map<int64_t, int64_t> links;  // corridor right of column c -> links through it
     for (auto [a, b] : edges) {
-        const int64_t ca = ColumnOf(roles, a);
-        const int64_t cb = ColumnOf(roles, b);
+        const int64_t ca = column.at(a);
+        const int64_t cb = column.at(b);
         for (int64_t c = std::min(ca, cb); c < std::max(ca, cb); ++c) {
             ++links[c];
         }
@@ -185,14 +346,15 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
                         kCorridor + kCorridorPerLink * std::max<int64_t>(0, links[c] - 4));
     };
     std::map<int64_t, int64_t> columnX;
-    columnX[0] = 0;
-    for (auto it = reach.find(0); std::next(it) != reach.end(); ++it) {
+    const auto middle = reach.lower_bound(0);
+    columnX[middle->first] = 0;
+    for (auto it = middle; std::next(it) != reach.end(); ++it) {
         const auto next = std::next(it);
         columnX[next->first] =
             columnX[it->first] + std::max(TableWidth + corridor(it->first),
                                           it->second.second - next->second.first + kLabelClearance);
     }
-    for (auto it = std::make_reverse_iterator(reach.find(0)); it != reach.rend(); ++it) {
+    for (auto it = std::make_reverse_iterator(middle); it != reach.rend(); ++it) {
         const auto inner = it.base();  // the column to the right of *it
         columnX[it->first] = columnX[inner->first] -
                              std::max(TableWidth + corridor(it->first),
@@ -202,7 +364,7 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
     Extent extent;
     bool first = true;
     for (int32_t m : group.members) {
-        positions[m].x = columnX[ColumnOf(roles, m)];
+        positions[m].x = columnX[column.at(m)];
         const NodeExtent& e = extents[m];
         const Extent box{positions[m].x + e.left, positions[m].y + e.top, positions[m].x + e.right,
                          positions[m].y + e.bottom};
@@ -217,6 +379,21 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
         }
     }
     return extent;
+}
+
+}  // namespace
+
+Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
+                  const std::vector<StarNode>& nodes, const std::vector<NodeExtent>& extents,
+                  const std::vector<std::pair<int32_t, int32_t>>& edges,
+                  std::vector<Placed>& positions) {
+    const bool shares = group.centres.size() > 1 &&
+                        std::any_of(group.members.begin(), group.members.end(), [&](int32_t m) {
+                            return roles.level[m] == 1 && roles.centresOf[m].size() > 1;
+                        });
+    const Columns column = shares ? PlaceBus(group, roles, nodes, extents, positions)
+                                  : PlaceStar(group, roles, nodes, extents, positions);
+    return SideBySide(group, column, extents, edges, positions);
 }
 
 }  // namespace vorlan::layout

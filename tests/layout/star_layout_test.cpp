@@ -214,25 +214,96 @@ TEST(StarLayout, ConnectorsOfAStarAreStraightWhereTheSidesAllow) {
         << "each dimension meets the fact at a point of its own";
 }
 
-TEST(StarLayout, SharedDimensionsStandBetweenTheirFacts) {
-    VorlanDoc doc;
-    const Bus b = AddBus(doc, 2, 2, 3);
-    LayOut(doc);
-    const int64_t upper = std::min(MiddleY(b.facts[0]), MiddleY(b.facts[1]));
-    const int64_t lower = std::max(MiddleY(b.facts[0]), MiddleY(b.facts[1]));
-    ASSERT_EQ(b.facts[0]->x, b.facts[1]->x) << "the facts share a column";
-    for (const DimensionTable* d : b.shared) {
-        EXPECT_GE(MiddleY(d), upper) << d->name;
-        EXPECT_LE(MiddleY(d), lower) << d->name;
-        EXPECT_LT(std::abs(d->x - b.facts[0]->x), 2 * TableWidth) << "next to the facts";
+// The drawn segments of a relationship: stubs, the two horizontal runs and the middle line.
+struct Segment {
+    int64_t x1, y1, x2, y2;
+};
+
+std::vector<Segment> Segments(const Relationship& r) {
+    auto border = [](Point p, int32_t side) {
+        return side == BorderSide::Left    ? Point{p.x + EndStub, p.y}
+               : side == BorderSide::Right ? Point{p.x - EndStub, p.y}
+                                           : Point{p.x, p.y - EndStub};
+    };
+    const Point pts[] = {border(r.fromPoint, r.fromSide), r.fromPoint, {r.midX, r.fromPoint.y},
+                         {r.midX, r.toPoint.y},           r.toPoint,   border(r.toPoint, r.toSide)};
+    std::vector<Segment> out;
+    for (size_t k = 0; k + 1 < std::size(pts); ++k) {
+        out.push_back(Segment{pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y});
     }
-    // Each fact's own dimensions stand beside it rather than beside the other fact.
-    for (size_t f = 0; f < 2; ++f) {
-        for (const DimensionTable* d : b.own[f]) {
-            EXPECT_LT(std::abs(MiddleY(d) - MiddleY(b.facts[f])),
-                      std::abs(MiddleY(d) - MiddleY(b.facts[1 - f])))
-                << d->name;
+    return out;
+}
+
+// Crossings of a horizontal and a vertical segment inside both.
+int Crossings(const Relationship& a, const Relationship& b) {
+    int n = 0;
+    for (const Segment& s : Segments(a)) {
+        for (const Segment& t : Segments(b)) {
+            for (const auto& [h, v] : {std::pair(s, t), std::pair(t, s)}) {
+                if (h.y1 == h.y2 && v.x1 == v.x2 && std::min(h.x1, h.x2) < v.x1 &&
+                    v.x1 < std::max(h.x1, h.x2) && std::min(v.y1, v.y2) < h.y1 &&
+                    h.y1 < std::max(v.y1, v.y2)) {
+                    ++n;
+                }
+            }
         }
+    }
+    return n;
+}
+
+TEST(StarLayout, ConnectorsOfAStarDoNotCross) {
+    // A short fact with many dimensions: most connectors bend toward its side.
+    for (int dims : {5, 9, 14}) {
+        SCOPED_TRACE(dims);
+        VorlanDoc doc;
+        const Star s = AddStar(doc, dims, 2);
+        LayOut(doc);
+        const ItemList rels = doc.GetRelationships();
+        for (size_t i = 0; i < rels.size(); ++i) {
+            for (size_t j = i + 1; j < rels.size(); ++j) {
+                const auto* a = static_cast<Relationship*>(rels[i]);
+                const auto* b = static_cast<Relationship*>(rels[j]);
+                EXPECT_EQ(Crossings(*a, *b), 0)
+                    << a->fromTable->name << " and " << b->fromTable->name;
+            }
+        }
+    }
+}
+
+TEST(StarLayout, SharedDimensionsStandBetweenTheirFacts) {
+    for (int facts : {2, 3, 4}) {
+        SCOPED_TRACE(facts);
+        VorlanDoc doc;
+        const Bus b = AddBus(doc, facts, 3, 3);
+        DimensionTable* flake = AddDimension(doc, 0, 0);  // a snowflake on a shared dimension
+        Link(doc, *flake, *b.shared[1]);
+        LayOut(doc);
+        // The facts stand either side of the shared dimensions.
+        int64_t left = INT64_MAX;
+        int64_t right = INT64_MIN;
+        for (const FactTable* f : b.facts) {
+            left = std::min<int64_t>(left, f->x);
+            right = std::max<int64_t>(right, f->x);
+        }
+        for (const DimensionTable* d : b.shared) {
+            EXPECT_GT(d->x, left) << d->name;
+            EXPECT_LT(d->x, right) << d->name;
+        }
+        // Each fact's own dimensions stand on its far side, away from the shared ones.
+        for (size_t f = 0; f < b.facts.size(); ++f) {
+            const int64_t inward = b.shared[0]->x > b.facts[f]->x ? 1 : -1;
+            for (const DimensionTable* d : b.own[f]) {
+                EXPECT_EQ(d->x > b.facts[f]->x ? 1 : -1, -inward) << d->name;
+            }
+        }
+        // The snowflake of a shared dimension stands under it and loops to it beside the
+        // column without running through a table.
+        EXPECT_EQ(flake->x, b.shared[1]->x);
+        EXPECT_GT(flake->y, b.shared[1]->y);
+        const Relationship* loop = flake->outgoing.front();
+        EXPECT_EQ(loop->fromSide, loop->toSide);
+        EXPECT_TRUE(loop->midX < flake->x || loop->midX > flake->x + TableWidth);
+        EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
     }
 }
 
@@ -322,10 +393,11 @@ TEST(StarLayout, SelectionOnlyMovesTheSelectionClearOfTheRest) {
     EXPECT_EQ(loose->x, -900);
     EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
     // The selection was laid out as a star of its own.
+    const int64_t column = std::abs(kept.dims[0]->x - kept.fact->x);
     for (const DimensionTable* d : moved.dims) {
-        EXPECT_EQ(std::abs(d->x - moved.fact->x), TableWidth + 60) << d->name;
+        EXPECT_EQ(std::abs(d->x - moved.fact->x), column) << d->name;
     }
-    EXPECT_EQ(std::abs(moved.snowflakes[0]->x - moved.fact->x), 2 * (TableWidth + 60));
+    EXPECT_EQ(std::abs(moved.snowflakes[0]->x - moved.fact->x), 2 * column);
     // The link into the rest of the diagram was routed anew from where its table went.
     const Relationship* bridge = doc.FindRelationship(moved.dims[0]->id, kept.fact->id);
     ASSERT_NE(bridge, nullptr);
