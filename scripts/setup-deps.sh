@@ -12,7 +12,13 @@ packages=(
     fonts-liberation
     xvfb xauth xdotool xclip poppler-utils librsvg2-bin
     shared-mime-info desktop-file-utils appstream
+    # The database tests: real engines, and the script that compares their catalogs.
+    postgresql mariadb-server mariadb-client python3
 )
+# DuckDB comes for node from the npm registry; a node that brought its own npm is kept.
+if ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

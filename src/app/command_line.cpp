@@ -40,7 +40,8 @@ constexpr std::array ToolkitFlagOptions = {"reverse", "widgetcount", "nograb",
                                            "dograb",  "sync",        "testability"};
 
 // The options that choose what the program does; at most one of them.
-constexpr std::array Actions = {"print", "print-to", "print-to-pdf", "export", "dump", "import"};
+constexpr std::array Actions = {"print", "print-to", "print-to-pdf", "export",
+                                "dump",  "import",   "check"};
 
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}};
@@ -56,6 +57,9 @@ struct Options {
     QCommandLineOption schema{QStringLiteral("schema"), QString(), QStringLiteral("NAME")};
     QCommandLineOption table{QStringLiteral("table"), QString(), QStringLiteral("NAME")};
     QCommandLineOption password{QStringLiteral("password")};
+    QCommandLineOption check{QStringLiteral("check")};
+    QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption dialect{QStringLiteral("dialect"), QString(), QStringLiteral("D")};
 };
 
 void AddOptions(QCommandLineParser& parser, const Options& options) {
@@ -64,7 +68,7 @@ void AddOptions(QCommandLineParser& parser, const Options& options) {
     parser.addOptions({options.help, options.version, options.print, options.printTo,
                        options.printToPdf, options.exportTo, options.scale, options.fit,
                        options.dump, options.importFrom, options.schema, options.table,
-                       options.password});
+                       options.password, options.check, options.json, options.dialect});
     for (const char* name : ToolkitValueOptions) {
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
@@ -85,13 +89,28 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
     }
     if (actions > 1) {
         return Invalid(QStringLiteral(
-            "Only one of --print, --print-to, --print-to-pdf, --export, --dump and --import may "
-            "be given."));
+            "Only one of --print, --print-to, --print-to-pdf, --export, --dump, --import and "
+            "--check may be given."));
     }
     const QStringList files = parser.positionalArguments();
     const bool exporting = parser.isSet(options.exportTo);
     if (!exporting && (parser.isSet(options.scale) || parser.isSet(options.fit))) {
         return Invalid(QStringLiteral("--scale and --fit go with --export only."));
+    }
+    if (!exporting && parser.isSet(options.dialect)) {
+        return Invalid(QStringLiteral("--dialect goes with --export only."));
+    }
+    if (!parser.isSet(options.check) && parser.isSet(options.json)) {
+        return Invalid(QStringLiteral("--json goes with --check only."));
+    }
+    if (parser.isSet(options.check)) {
+        if (files.size() != 1) {
+            return Invalid(QStringLiteral("--check needs exactly one input file (see --help)."));
+        }
+        command.kind = ShellCommand::Kind::Check;
+        command.file = files.first();
+        command.json = parser.isSet(options.json);
+        return command;
     }
     const bool importing = parser.isSet(options.importFrom);
     if (!importing && (parser.isSet(options.schema) || parser.isSet(options.table) ||
@@ -119,6 +138,7 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
         command.kind = ShellCommand::Kind::Export;
         command.output = parser.value(options.exportTo);
         command.fit = parser.isSet(options.fit);
+        command.dialect = parser.value(options.dialect);
         if (parser.isSet(options.scale)) {
             bool ok = false;
             command.scale = parser.value(options.scale).toDouble(&ok);
@@ -184,8 +204,9 @@ ShellCommand ParseCommandLine(const QStringList& arguments) {
 bool IsHeadless(const ShellCommand& command) {
     using Kind = ShellCommand::Kind;
     return command.kind == Kind::Export || command.kind == Kind::Dump ||
-           command.kind == Kind::Import || command.kind == Kind::Help ||
-           command.kind == Kind::Version || command.kind == Kind::Invalid;
+           command.kind == Kind::Import || command.kind == Kind::Check ||
+           command.kind == Kind::Help || command.kind == Kind::Version ||
+           command.kind == Kind::Invalid;
 }
 
 QString CommandLineUsage() {
@@ -200,6 +221,14 @@ QString CommandLineUsage() {
         "                                              format follows OUT: .svg, .png (F pixels\n"
         "                                              per unit), .pdf (100 units per inch, or\n"
         "                                              --fit to a page)\n"
+        "       vorlan --export OUT.sql IN.pmo [--dialect D]\n"
+        "                                              write the diagram as SQL DDL for D:\n"
+        "                                              postgresql (the default), mariadb,\n"
+        "                                              sqlite or duckdb; refused when the\n"
+        "                                              model check finds errors\n"
+        "       vorlan --check IN.pmo [--json]         the model check's errors and warnings;\n"
+        "                                              exit 0 without errors, 1 with errors, 2\n"
+        "                                              for unusable input\n"
         "       vorlan --dump IN.pmo                   write the diagram as JSON to standard\n"
         "                                              output\n"
         "       vorlan --import SOURCE OUT.pmo [--schema NAME] [--table NAME]... [--password]\n"

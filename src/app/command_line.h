@@ -20,6 +20,7 @@ struct ShellCommand {
         Export,      // headless: write a picture of the diagram
         Dump,        // headless: the diagram as JSON on standard output
         Import,      // headless: a database schema or a DDL script written as a diagram
+        Check,       // headless: the model check's findings on standard output
         Help,
         Version,
         Invalid
@@ -36,6 +37,8 @@ struct ShellCommand {
     QString schema;            // Import: --schema
     QStringList tables;        // Import: every --table
     bool askPassword = false;  // Import: --password
+    QString dialect;           // Export to .sql: --dialect, empty for the default
+    bool json = false;         // Check: --json
     QString error;             // Invalid: what was wrong
 };
 

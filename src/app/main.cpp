@@ -79,7 +79,22 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
                                      arguments.FileName(command.output),
                                      command.schema.toStdString(), tables, command.askPassword);
         }
+        case Kind::Check:
+            return vorlan::RunCheck(arguments.FileName(command.file), command.json);
         case Kind::Export: {
+            if (command.output.endsWith(QStringLiteral(".sql"), Qt::CaseInsensitive)) {
+                if (command.scaleGiven || command.fit) {
+                    std::fprintf(stderr, "vorlan: --scale and --fit apply to pictures only\n");
+                    return vorlan::ExitUsage;
+                }
+                return vorlan::RunSqlExport(arguments.FileName(command.output),
+                                            arguments.FileName(command.file),
+                                            command.dialect.toStdString());
+            }
+            if (!command.dialect.isEmpty()) {
+                std::fprintf(stderr, "vorlan: --dialect applies to SQL output (.sql) only\n");
+                return vorlan::ExitUsage;
+            }
             vorlan::ExportOptions options;
             options.scale = command.scale;
             options.fit = command.fit;

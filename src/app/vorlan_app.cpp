@@ -148,6 +148,7 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
         case ShellCommand::Kind::Export:
         case ShellCommand::Kind::Dump:
         case ShellCommand::Kind::Import:
+        case ShellCommand::Kind::Check:
         case ShellCommand::Kind::Help:
         case ShellCommand::Kind::Version:
             // main() runs these without the editor; here they make no sense.

@@ -2,10 +2,14 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <optional>
 
 #include "export/dump_json.h"
 #include "model/vorlan_doc.h"
+#include "persist/atomic_file.h"
 #include "persist/document_file.h"
+#include "sql/ddl_writer.h"
+#include "sql/model_check.h"
 
 namespace vorlan {
 
@@ -51,6 +55,47 @@ int RunDump(const std::string& input) {
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
         std::fflush(stdout) != 0) {
         return Fail("cannot write to standard output", ExitWorkFailed);
+    }
+    return ExitSuccess;
+}
+
+int RunCheck(const std::string& input, bool json) {
+    constexpr int kUnusable = 2;
+    VorlanDoc document;
+    std::string error;
+    if (!Load(input, document, error)) {
+        return Fail(error, kUnusable);
+    }
+    const CheckResult result = CheckModel(document);
+    const std::string text = json ? FindingsJson(result.findings) : FindingsText(result.findings);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        return Fail("cannot write to standard output", kUnusable);
+    }
+    return HasErrors(result.findings) ? 1 : 0;
+}
+
+int RunSqlExport(const std::string& output, const std::string& input, const std::string& dialect) {
+    const std::optional<SqlDialect> d =
+        dialect.empty() ? SqlDialect::PostgreSql : ParseDialect(dialect);
+    if (!d) {
+        return Fail("unknown dialect " + dialect + " (use postgresql, mariadb, sqlite or duckdb)",
+                    ExitUsage);
+    }
+    VorlanDoc document;
+    std::string error;
+    if (!Load(input, document, error)) {
+        return Fail(error, ExitWorkFailed);
+    }
+    const CheckResult result = CheckModel(document, *d);
+    for (const Finding& f : result.findings) {
+        if (f.severity == Severity::Error) {
+            return Fail(input + ": " + f.message, ExitWorkFailed);
+        }
+    }
+    const SaveResult saved = WriteFileAtomically(output, WriteDdl(*result.plan, *d));
+    if (!saved.ok) {
+        return Fail(saved.message, ExitWorkFailed);
     }
     return ExitSuccess;
 }

@@ -6,6 +6,7 @@
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
+#include "model/utf8.h"
 #include "model/vorlan_doc.h"
 #include "platform/text_codec.h"
 
@@ -195,6 +196,23 @@ std::string DumpDocumentJson(const VorlanDoc& document) {
             out += ", \"text\": " + JsonBytes(label.text);
         }
         out += "}";
+    }
+    out += first ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string FindingsJson(const Findings& findings) {
+    std::string out = "{\n  \"errors\": " + std::to_string(CountOf(findings, Severity::Error)) +
+                      ",\n  \"warnings\": " + std::to_string(CountOf(findings, Severity::Warning)) +
+                      ",\n  \"findings\": [";
+    bool first = true;
+    for (const Finding& f : findings) {
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        out += "\"severity\": " + Quote(SeverityName(f.severity));
+        out += ", \"code\": " + Quote(f.code);
+        out += ", \"item\": " + (f.itemId >= 0 ? std::to_string(f.itemId) : std::string("null"));
+        out += ", \"message\": " + JsonBytes(f.message) + "}";
     }
     out += first ? "]\n}\n" : "\n  ]\n}\n";
     return out;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "sql/findings.h"
+
 namespace vorlan {
 
 class VorlanDoc;
@@ -14,5 +16,9 @@ std::string JsonBytes(std::string_view bytes);
 
 // The whole diagram as JSON: every item in document order (index 0 is the front).
 std::string DumpDocumentJson(const VorlanDoc& document);
+
+// The model check's findings: {"errors": n, "warnings": n, "findings": [{"severity",
+// "code", "item", "message"}...]}.
+std::string FindingsJson(const Findings& findings);
 
 }  // namespace vorlan

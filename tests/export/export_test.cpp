@@ -598,6 +598,53 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     }
 }
 
+TEST(CommandLine, CheckAndSqlExport) {
+    QTemporaryDir dir;
+    Fixture f;
+    const std::string good = dir.filePath("good.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(f.doc, good).ok);
+    f.fact->AddAttributeNamed("amount");  // "Amount" twice, as engines that ignore case see it
+    f.fact->AddAttributeNamed("x");
+    const std::string bad = dir.filePath("bad.pmo").toStdString();
+    ASSERT_TRUE(SaveDocumentFile(f.doc, bad).ok);
+    const std::string out = dir.filePath("out.sql").toStdString();
+
+    int status = 0;
+    std::string said = RunVorlan("--check " + good, status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("warning: "), std::string::npos);
+    said = RunVorlan("--check " + bad + " --json", status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(said)).object();
+    EXPECT_EQ(json["errors"].toInt(), 1) << said;
+    EXPECT_EQ(json["findings"][0]["code"].toString(), "duplicate-attribute");
+    EXPECT_EQ(json["findings"][0]["item"].toInt(), f.fact->id);
+    said = RunVorlan("--check /nonexistent.pmo", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+
+    // Refused with the first error, and no file left behind.
+    said = RunVorlan("--export " + out + " " + bad + " --dialect sqlite", status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(said.find("\"amount\" is there twice"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    said = RunVorlan("--export " + out + " " + good + " --dialect oracle", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(said.find("unknown dialect"), std::string::npos) << said;
+    said = RunVorlan(
+        "--export " + dir.filePath("x.svg").toStdString() + " " + good + " --dialect sqlite",
+        status);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+
+    said = RunVorlan("--export " + out + " " + good, status);  // postgresql by default
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    QFile sql(QString::fromStdString(out));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    const QByteArray ddl = sql.readAll();
+    EXPECT_TRUE(ddl.startsWith("-- Written by Vorlan for postgresql."));
+    EXPECT_TRUE(ddl.contains("REFERENCES \"Customer\" (\"CustomerKey\")"));
+}
+
 TEST(CommandLine, PrintingToPdfNeedsNoDisplayAndNeverWaitsForAnAnswer) {
     QTemporaryDir dir;
     // No display, no chosen platform, and settings of its own (fit to page off); a message
