@@ -13,7 +13,7 @@ packages=(
     xvfb xauth xdotool xclip poppler-utils librsvg2-bin
     shared-mime-info desktop-file-utils appstream
     # The database tests: real engines, and the script that compares their catalogs.
-    postgresql mariadb-server mariadb-client python3
+    mariadb-client python3
 )
 # DuckDB comes for node from the npm registry; a node that brought its own npm is kept.
 if ! command -v npm >/dev/null; then
