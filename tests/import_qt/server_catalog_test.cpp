@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
+#include "persist/document_file.h"
 
 namespace vorlan::import {
 namespace {
@@ -233,6 +235,36 @@ TEST_F(PostgresCatalogTest, PasswordsComeFromTheUserOrThePasswordFileAndAreNever
     const bool ok = ReadCatalog(request, schema, error);
     saved.isEmpty() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", saved);
     EXPECT_TRUE(ok) << error;
+}
+
+// The whole way from the command line, with the password piped in as a script would.
+TEST_F(PostgresCatalogTest, CommandLineTakesThePasswordFromStandardInput) {
+    const QString program = QString(VORLAN_BINARY_DIR) + "/vorlan";
+    if (!QFile::exists(program)) {
+        GTEST_SKIP() << "the editor is not built";
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath("dw.pmo");
+    const QString source = "postgresql://vorlan@/postgres?host=" + server_->SocketPath() +
+                           "&port=" + QString::number(server_->Port());
+    for (const QString& password : {QString("not-it"), QString(test::PostgresServer::kPassword)}) {
+        QProcess process;
+        process.start(program, {"--import", source, out, "--schema", "dw", "--password"});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write((password + "\n").toUtf8());
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString output =
+            QString::fromUtf8(process.readAll() + process.readAllStandardError());
+        EXPECT_FALSE(output.contains(password)) << output.toStdString();
+        const bool right = password != "not-it";
+        EXPECT_EQ(process.exitCode(), right ? 0 : 1) << output.toStdString();
+        EXPECT_EQ(QFile::exists(out), right);
+    }
+    CountersKept counters;
+    VorlanDoc doc;
+    ASSERT_EQ(LoadDocumentFile(out.toStdString(), doc).status, LoadStatus::Ok);
+    EXPECT_EQ(doc.GetFacts().size(), 1u);
 }
 
 TEST(ServerFailureTest, RefusedAndSilentServersGiveClearMessagesInTime) {
