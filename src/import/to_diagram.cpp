@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "import/type_map.h"
 #include "layout/star_layout.h"
@@ -227,9 +228,28 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
 
 BuildSummary ImportIntoDocument(const Schema& schema, VorlanDoc& document, Report& report) {
     const Resolution resolution = ResolveForeignKeys(schema, report);
-    const std::vector<TableKind> kinds = ClassifyTables(schema, resolution);
+    return ImportWithKinds(schema, resolution, ClassifyTables(schema, resolution), document,
+                           report);
+}
+
+BuildSummary ImportWithKinds(const Schema& schema, const Resolution& resolution,
+                             const std::vector<TableKind>& kinds, VorlanDoc& document,
+                             Report& report) {
+    const size_t before = document.ItemCount();
+    const ItemList tablesBefore = document.GetTables();
+    const std::unordered_set<const DiagramItem*> existing(tablesBefore.begin(), tablesBefore.end());
     const BuildSummary summary = BuildDiagram(schema, resolution, kinds, document, report);
-    ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::WholeDiagram));
+    if (before == 0) {
+        ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::WholeDiagram));
+    } else {
+        // Into a diagram with items of its own: only the new tables move, and they stay
+        // selected for the user to move on.
+        document.SelectAll(false);
+        for (DiagramItem* item : document.GetTables()) {
+            item->selected = existing.count(item) == 0;
+        }
+        ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::Selection));
+    }
     report.Add("imported " + std::to_string(summary.facts) + " fact tables, " +
                std::to_string(summary.dimensions) + " dimension tables, " +
                std::to_string(summary.bridges) + " bridge tables as many-to-many relationships, " +

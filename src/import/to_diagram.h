@@ -36,4 +36,11 @@ std::vector<Point> GridPositions(const std::vector<int32_t>& heights);
 // one-line summary to the report.
 BuildSummary ImportIntoDocument(const Schema& schema, VorlanDoc& document, Report& report);
 
+// As above with the kinds given (the user's choice). Into an empty document the whole diagram
+// is laid out; into one with items only the imported tables are, where they overlap none of
+// the others, and they are left selected.
+BuildSummary ImportWithKinds(const Schema& schema, const Resolution& resolution,
+                             const std::vector<TableKind>& kinds, VorlanDoc& document,
+                             Report& report);
+
 }  // namespace vorlan::import

@@ -239,6 +239,25 @@ TEST(ToDiagramTest, ColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
               "place.shape) left without a type");
 }
 
+TEST(ToDiagramTest, IntoADiagramWithTablesOnlyTheImportedOnesMove) {
+    CountersKept counters;
+    VorlanDoc doc;
+    auto* mine = doc.Add(std::make_unique<DimensionTable>());
+    mine->name = "mine";
+    mine->x = 300;
+    mine->y = 200;
+    mine->height = 60;
+    mine->selected = true;
+    Report report;
+    ImportIntoDocument(test::RetailSchema(), doc, report);
+    EXPECT_EQ(mine->x, 300);
+    EXPECT_EQ(mine->y, 200);
+    EXPECT_FALSE(mine->selected);
+    EXPECT_TRUE(Named(doc, "sales")->selected);
+    EXPECT_EQ(doc.GetTables().size(), 6u);
+    ExpectNoOverlaps(doc);
+}
+
 TEST(ToDiagramTest, GridRowsClearTheirTallestTable) {
     const std::vector<int32_t> heights = {50, 400, 30, 30, 30};
     const std::vector<Point> corners = GridPositions(heights);
