@@ -57,13 +57,16 @@ struct Star {
 
 inline Star AddStar(VorlanDoc& doc, int dims, int snowflakes = 0, int32_t x0 = 0, int32_t y0 = 0) {
     Star s;
-    s.fact = AddFact(doc, x0 + 37, y0 + 11);
+    // Offsets saturate, so that a star may start at the ends of the coordinate range.
+    auto at = [](int32_t base, int64_t offset) { return ClampToInt32(int64_t(base) + offset); };
+    s.fact = AddFact(doc, at(x0, 37), at(y0, 11));
     for (int i = 0; i < dims; ++i) {
-        s.dims.push_back(AddDimension(doc, x0 + (i * 97) % 700, y0 + (i * 61) % 400, 2 + i % 4));
+        s.dims.push_back(
+            AddDimension(doc, at(x0, (i * 97) % 700), at(y0, (i * 61) % 400), 2 + i % 4));
         Link(doc, *s.dims.back(), *s.fact);
     }
     for (int i = 0; i < snowflakes; ++i) {
-        s.snowflakes.push_back(AddDimension(doc, x0 + 5 * i, y0 + 3 * i));
+        s.snowflakes.push_back(AddDimension(doc, at(x0, 5 * i), at(y0, 3 * i)));
         Link(doc, *s.snowflakes.back(), *s.dims[size_t(i)]);
     }
     return s;
