@@ -104,6 +104,30 @@ int64_t MeanMiddle(int32_t d, const StarRoles& roles, const std::vector<Placed>&
     return middle - extents[d].height / 2 + extents[d].top;
 }
 
+// Snowflakes, level by level (their tables placed first), each stack beside the table it hangs
+// on, packed column by column.
+void PlaceSnowflakes(const std::map<int32_t, std::vector<int32_t>>& hanging, const StarRoles& roles,
+                     const Columns& column, const std::vector<NodeExtent>& extents,
+                     std::vector<Placed>& positions) {
+    std::map<int32_t, std::vector<int32_t>> parentsAt;  // level of the parent -> parents
+    for (const auto& [parent, stack] : hanging) {
+        parentsAt[roles.level[parent]].push_back(parent);
+    }
+    for (const auto& [level, parents] : parentsAt) {
+        std::map<int64_t, std::vector<ColumnItem>> items;  // column -> its items
+        int64_t tie = 0;
+        for (int32_t parent : parents) {
+            const std::vector<int32_t>& stack = hanging.at(parent);
+            StackAround(stack, Middle(positions[parent], extents[parent]), extents, tie,
+                        items[column.at(stack.front())]);
+            tie += int64_t(stack.size());
+        }
+        for (auto& [col, list] : items) {
+            PackColumn(list, extents, positions);
+        }
+    }
+}
+
 // One centre: its dimensions beside it, each level of snowflakes one column further out.
 Columns PlaceStar(const StarRoles::Group& group, const StarRoles& roles,
                   const std::vector<StarNode>& nodes, const std::vector<NodeExtent>& extents,
@@ -116,9 +140,7 @@ Columns PlaceStar(const StarRoles::Group& group, const StarRoles& roles,
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> own;  // (centre, side)
     std::map<int32_t, std::vector<int32_t>> hanging;                  // parent -> snowflakes
     std::vector<int32_t> sharedDims;
-    int32_t deepest = 0;
     for (int32_t m : group.members) {
-        deepest = std::max(deepest, roles.level[m]);
         if (roles.level[m] == 1) {
             if (roles.centresOf[m].size() == 1) {
                 own[{roles.centresOf[m].front(), roles.side[m]}].push_back(m);
@@ -160,20 +182,7 @@ Columns PlaceStar(const StarRoles::Group& group, const StarRoles& roles,
     }
 
     // Snowflakes, level by level, stacked beside the table they hang on.
-    for (int32_t level = 2; level <= deepest; ++level) {
-        for (int32_t side : {-1, 1}) {
-            std::vector<ColumnItem> items;
-            int64_t tie = 0;
-            for (const auto& [parent, stack] : hanging) {
-                if (roles.level[parent] != level - 1 || roles.side[parent] != side) {
-                    continue;
-                }
-                StackAround(stack, Middle(positions[parent], extents[parent]), extents, tie, items);
-                tie += int64_t(stack.size());
-            }
-            PackColumn(items, extents, positions);
-        }
-    }
+    PlaceSnowflakes(hanging, roles, column, extents, positions);
     return column;
 }
 
@@ -200,10 +209,8 @@ Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
     std::stable_sort(byLevel.begin(), byLevel.end(),
                      [&](int32_t a, int32_t b) { return roles.level[a] < roles.level[b]; });
     std::map<int32_t, int32_t> root;
-    int32_t deepest = 0;
     for (int32_t m : byLevel) {
         const int32_t level = roles.level[m];
-        deepest = std::max(deepest, level);
         if (level == 1) {
             root[m] = m;
             if (roles.centresOf[m].size() > 1) {
@@ -299,21 +306,7 @@ Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
         }
     }
     // Snowflakes of the centres' own dimensions, level by level, further out.
-    for (int32_t level = 2; level <= deepest; ++level) {
-        std::map<int64_t, std::vector<ColumnItem>> items;  // column -> its items
-        int64_t tie = 0;
-        for (const auto& [parent, stack] : hanging) {
-            if (roles.level[parent] == level - 1) {
-                const int64_t col = column[stack.front()];
-                StackAround(stack, Middle(positions[parent], extents[parent]), extents, tie,
-                            items[col]);
-                tie += int64_t(stack.size());
-            }
-        }
-        for (auto& [col, list] : items) {
-            PackColumn(list, extents, positions);
-        }
-    }
+    PlaceSnowflakes(hanging, roles, column, extents, positions);
     return column;
 }
 

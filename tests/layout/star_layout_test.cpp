@@ -102,6 +102,22 @@ const std::vector<Case>& Schemas() {
              Link(d, *a.dims[1], *a.dims[2]);
              Link(d, *a.dims[2], *a.dims[0]);
          }},
+        {"a long snowflake chain and a dimension shared by many facts",
+         [](VorlanDoc& d) {
+             Star s = AddStar(d, 2);
+             Table* tip = s.dims[0];
+             for (int i = 0; i < 200; ++i) {
+                 DimensionTable* next = AddDimension(d, i, -i);
+                 Link(d, *next, *tip);
+                 tip = next;
+             }
+             DimensionTable* date = AddDimension(d, 0, 0);
+             for (int i = 0; i < 150; ++i) {
+                 FactTable* f = AddFact(d, 3 * i, i);
+                 Link(d, *date, *f);
+                 Link(d, *AddDimension(d, i, 2 * i), *f);
+             }
+         }},
         {"coordinates and heights at the ends of the range",
          [](VorlanDoc& d) {
              Star s = AddStar(d, 4, 0, INT32_MAX - 50, INT32_MIN + 10);
