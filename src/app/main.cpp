@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/display_probe.h"
 #include "app/instance_channel.h"
 #include "app/vorlan_app.h"
 #include "export/command_line.h"
@@ -118,6 +119,16 @@ int main(int argc, char** argv) {
         return RunHeadless(command, arguments, argc, argv);
     }
     PrintWithoutDisplay(command);
+    // Qt ends the program with an abort when the X display refuses it: say why instead.
+    if (vorlan::UsesXDisplay(arguments.text) && !vorlan::XDisplayReachable()) {
+        const QString display = qEnvironmentVariable("DISPLAY");
+        std::fprintf(stderr,
+                     "vorlan: cannot connect to the X display %s; start it from a desktop "
+                     "session, or with --platform offscreen.\n",
+                     display.isEmpty() ? "(DISPLAY is not set)"
+                                       : qPrintable(QStringLiteral("\"%1\"").arg(display)));
+        return vorlan::ExitWorkFailed;
+    }
     QApplication qtApp(argc, argv);
     bool handedOver = false;
     const std::unique_ptr<vorlan::InstanceChannel> channel = HandOverOrListen(command, handedOver);

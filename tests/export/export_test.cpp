@@ -512,6 +512,18 @@ TEST(Dump, KeepsBytesThatAreNotUtf8) {
               "{\"hex\": \"eda080\", \"text\": \"\xc3\xad\xc2\xa0\xe2\x82\xac\"}");  // a surrogate
 }
 
+// Without a display to reach, the editor says so and ends with 1; the toolkit alone would abort.
+TEST(CommandLine, AnUnreachableDisplayIsReportedInsteadOfAnAbort) {
+    for (const std::string display : {"DISPLAY=:4242", "-u DISPLAY"}) {
+        int status = 0;
+        const std::string said =
+            RunVorlan("", status, "env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE " + display);
+        ASSERT_TRUE(WIFEXITED(status)) << display;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << display << " -> " << said;
+        EXPECT_NE(said.find("cannot connect to the X display"), std::string::npos) << said;
+    }
+}
+
 TEST(CommandLine, ReportsEachErrorOnOneLine) {
     QTemporaryDir dir;
     const QString notDiagram = dir.filePath("other.pmo");
