@@ -56,8 +56,9 @@ struct LabelTie {
     int64_t dy;
 };
 
-// Ties each label to its nearest table (the first one in document order on ties). Tables
-// sorted by left edge let the search stop once the horizontal distance alone is too far.
+// Ties each label to the table nearest to its middle (the first one in document order on
+// ties). Tables sorted by left edge let the search stop once the horizontal distance alone is
+// too far.
 std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
                                 const std::vector<TableFrame>& frames) {
     std::vector<LabelTie> ties;
@@ -71,15 +72,18 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&](int32_t a, int32_t b) { return frames[a].x < frames[b].x; });
     for (TextLabel* label : labels) {
-        const Box64 box{label->x, label->y, int64_t(label->x) + std::max(label->width, 0),
-                        int64_t(label->y) + std::max(label->height, 0)};
+        // The label's middle stands for it: a title centred over a star belongs to the fact
+        // under it rather than to a dimension whose corner happens to be as close.
+        const int64_t cx = int64_t(label->x) + std::max(label->width, 0) / 2;
+        const int64_t cy = int64_t(label->y) + std::max(label->height, 0) / 2;
+        const Box64 box{cx, cy, cx, cy};
         const auto start = std::lower_bound(
             byLeft.begin(), byLeft.end(), box.left,
             [&](int32_t t, int64_t x) { return int64_t(frames[t].x) + TableWidth < x; });
         double best = -1;
         double bestCentre = 0;
         int32_t nearest = -1;
-        // Nearest by the gap between the boxes, then by the distance of their centres.
+        // Nearest by the distance to the table's box, then to its middle.
         auto consider = [&](int32_t t) {
             const Box64 tb = TableBox(frames[t]);
             const double d = Gap(box, tb);

@@ -354,7 +354,13 @@ TEST(StarLayout, LabelsMoveWithTheirNearestTable) {
     TextLabel* above = AddNote(doc, a.fact->x + 5, a.fact->y - 45);      // just above a's fact
     TextLabel* beside = AddNote(doc, b.fact->x + 130, b.fact->y);        // right of b's fact
     TextLabel* far = AddNote(doc, b.fact->x, b.fact->y + 5000, 80, 30);  // alone, below b
+    // A wide title centred over a's fact, whose box a dimension's corner touches.
+    TextLabel* title = AddNote(doc, a.fact->x - 90, a.fact->y - 170, 290, 58);
+    a.dims[0]->x = a.fact->x + 200;
+    a.dims[0]->y = a.fact->y - 120;
     LayOut(doc);
+    EXPECT_EQ(title->x - a.fact->x, -90);
+    EXPECT_EQ(title->y - a.fact->y, -170);
     EXPECT_EQ(above->x - a.fact->x, 5);
     EXPECT_EQ(above->y - a.fact->y, -45);
     EXPECT_EQ(beside->x - b.fact->x, 130);
@@ -363,7 +369,7 @@ TEST(StarLayout, LabelsMoveWithTheirNearestTable) {
     EXPECT_EQ(far->x, b.fact->x);
     EXPECT_EQ(far->y + far->height + 10, b.fact->y);
     // The labels take room of their own: no table stands under one.
-    for (const TextLabel* l : {above, beside, far}) {
+    for (const TextLabel* l : {above, beside, far, title}) {
         const Box lb{l->x, l->y, int64_t(l->x) + l->width, int64_t(l->y) + l->height};
         for (DiagramItem* t : doc.GetTables()) {
             EXPECT_FALSE(Overlap(lb, BoxOf(t))) << static_cast<Table*>(t)->name;
