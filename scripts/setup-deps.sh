@@ -11,7 +11,7 @@ packages=(
     clang clang-format libclang-rt-dev
     fonts-liberation
     xvfb xauth xdotool xclip poppler-utils librsvg2-bin
-    shared-mime-info desktop-file-utils appstream
+    shared-mime-info desktop-file-utils appstream qt6-l10n-tools qt6-translations-l10n
     # The database tests: real engines, and the script that compares their catalogs.
     mariadb-client python3
 )

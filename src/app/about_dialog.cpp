@@ -8,17 +8,17 @@
 namespace vorlan {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Pellumo"));
+    setWindowTitle(tr("About Pellumo"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("AppIcon"));
     icon->setPixmap(QIcon(QStringLiteral(":/vorlan/icons/vorlan.svg")).pixmap(32, 32));
-    auto* version = new QLabel(QStringLiteral("Pellumo Version 1.00"), this);
+    auto* version = new QLabel(tr("Pellumo Version 1.00"), this);
     version->setObjectName(QStringLiteral("VersionText"));
-    auto* second = new QLabel(QStringLiteral("Star-schema diagrams for data warehouses"), this);
+    auto* second = new QLabel(tr("Star-schema diagrams for data warehouses"), this);
     second->setObjectName(QStringLiteral("SecondLine"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include <QCoreApplication>
 #include <map>
 
 #include "canvas/command_ids.h"
@@ -16,73 +17,141 @@ struct Texts {
 // Each command's status-bar prompt and tooltip.
 const std::map<int, Texts>& CommandTexts() {
     static const std::map<int, Texts> texts = {
-        {cmd::FileNew, {"Create a new document", "New"}},
-        {cmd::FileOpen, {"Open an existing document", "Open"}},
-        {cmd::FileClose, {"Close the active document", "Close"}},
-        {cmd::FileSave, {"Save the active document", "Save"}},
-        {cmd::FileSaveAs, {"Save the active document with a new name", "Save As"}},
-        {cmd::FilePrintSetup, {"Change the printer and printing options", "Page Setup"}},
-        {cmd::FilePrint, {"Print the active document", "Print"}},
-        {cmd::FilePrintPreview, {"Display full pages", "Print Preview"}},
-        {cmd::AppExit, {"Quit the application; prompts to save documents", "Exit"}},
-        {cmd::FileMruFirst, {"Open this document", ""}},
-        {cmd::FileMruFirst + 1, {"Open this document", ""}},
-        {cmd::FileMruFirst + 2, {"Open this document", ""}},
-        {cmd::FileMruFirst + 3, {"Open this document", ""}},
-        {cmd::EditCut, {"Cut the selection and put it on the Clipboard", "Cut"}},
-        {cmd::EditCopy, {"Copy the selection and put it on the Clipboard", "Copy"}},
-        {cmd::EditPaste, {"Insert Clipboard contents", "Paste"}},
-        {cmd::ViewToolbar, {"Show or hide the toolbar", "Toggle ToolBar"}},
-        {cmd::ViewStatusBar, {"Show or hide the status bar", "Toggle StatusBar"}},
-        {cmd::WindowCascade, {"Arrange windows so they overlap", "Cascade Windows"}},
-        {cmd::WindowTile, {"Arrange windows as non-overlapping tiles", "Tile Windows"}},
-        {cmd::WindowArrange, {"Arrange icons at the bottom of the window", "Arrange Icons"}},
-        {cmd::AppAbout, {"Display program information, version number and copyright", "About"}},
-        {cmd::InsertFacts, {"Display fact dialog box", "Facts"}},
-        {cmd::InsertDimensions, {"Display dimension dialog box", "Dimensions"}},
-        {cmd::InsertRelationships, {"Display relationship dialog box", "Relationships"}},
-        {cmd::EditDelete, {"Delete selected items", "Delete"}},
-        {cmd::SelectMode, {"Insert mode", "Insert Mode"}},
-        {cmd::ConnectMode, {"Connect mode", "Connect Mode"}},
-        {cmd::InsertLabels, {"Display text label dialog box", "Labels"}},
-        {cmd::BringToFront, {"Bring object to foreground", ""}},
-        {cmd::SendToBack, {"Send object to background", ""}},
-        {cmd::CopyDiagram, {"Copy entire diagram to the clipboard", ""}},
-        {cmd::SelectAll, {"Select all items", ""}},
-        {cmd::FitToPage, {"Shrink or stretch the document to fit on one printed page", ""}},
-        {cmd::Help, {"Help", "Help"}},
+        {cmd::FileNew,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Create a new document"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "New")}},
+        {cmd::FileOpen,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Open an existing document"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Open")}},
+        {cmd::FileClose,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Close the active document"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Close")}},
+        {cmd::FileSave,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Save the active document"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Save")}},
+        {cmd::FileSaveAs,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Save the active document with a new name"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Save As")}},
+        {cmd::FilePrintSetup,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Change the printer and printing options"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Page Setup")}},
+        {cmd::FilePrint,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Print the active document"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Print")}},
+        {cmd::FilePrintPreview,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Display full pages"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Print Preview")}},
+        {cmd::AppExit,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Quit the application; prompts to save documents"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Exit")}},
+        {cmd::FileMruFirst, {QT_TRANSLATE_NOOP("vorlan::Command", "Open this document"), ""}},
+        {cmd::FileMruFirst + 1, {QT_TRANSLATE_NOOP("vorlan::Command", "Open this document"), ""}},
+        {cmd::FileMruFirst + 2, {QT_TRANSLATE_NOOP("vorlan::Command", "Open this document"), ""}},
+        {cmd::FileMruFirst + 3, {QT_TRANSLATE_NOOP("vorlan::Command", "Open this document"), ""}},
+        {cmd::EditCut,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Cut the selection and put it on the Clipboard"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Cut")}},
+        {cmd::EditCopy,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Copy the selection and put it on the Clipboard"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Copy")}},
+        {cmd::EditPaste,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Insert Clipboard contents"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Paste")}},
+        {cmd::ViewToolbar,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show or hide the toolbar"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Toggle ToolBar")}},
+        {cmd::ViewStatusBar,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show or hide the status bar"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Toggle StatusBar")}},
+        {cmd::WindowCascade,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Arrange windows so they overlap"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Cascade Windows")}},
+        {cmd::WindowTile,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Arrange windows as non-overlapping tiles"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Tile Windows")}},
+        {cmd::WindowArrange,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Arrange icons at the bottom of the window"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Arrange Icons")}},
+        {cmd::AppAbout,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Display program information, version number and copyright"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "About")}},
+        {cmd::InsertFacts,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Display fact dialog box"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Facts")}},
+        {cmd::InsertDimensions,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Display dimension dialog box"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Dimensions")}},
+        {cmd::InsertRelationships,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Display relationship dialog box"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Relationships")}},
+        {cmd::EditDelete,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Delete selected items"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Delete")}},
+        {cmd::SelectMode,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Insert mode"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Insert Mode")}},
+        {cmd::ConnectMode,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Connect mode"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Connect Mode")}},
+        {cmd::InsertLabels,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Display text label dialog box"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Labels")}},
+        {cmd::BringToFront,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Bring object to foreground"), ""}},
+        {cmd::SendToBack, {QT_TRANSLATE_NOOP("vorlan::Command", "Send object to background"), ""}},
+        {cmd::CopyDiagram,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Copy entire diagram to the clipboard"), ""}},
+        {cmd::SelectAll, {QT_TRANSLATE_NOOP("vorlan::Command", "Select all items"), ""}},
+        {cmd::FitToPage,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Shrink or stretch the document to fit on one printed page"),
+          ""}},
+        {cmd::Help,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Help"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Help")}},
     };
     return texts;
 }
 
 PopupDef FilePopup(bool document) {
-    PopupDef file{"&File", {{"&New\tCtrl+N", cmd::FileNew}, {"&Open...\tCtrl+O", cmd::FileOpen}}};
+    PopupDef file{QT_TRANSLATE_NOOP("vorlan::Menu", "&File"),
+                  {{QT_TRANSLATE_NOOP("vorlan::Menu", "&New\tCtrl+N"), cmd::FileNew},
+                   {QT_TRANSLATE_NOOP("vorlan::Menu", "&Open...\tCtrl+O"), cmd::FileOpen}}};
     if (document) {
-        file.items.insert(file.items.end(), {{"&Close\tCtrl+W", cmd::FileClose},
-                                             {"&Save\tCtrl+S", cmd::FileSave},
-                                             {"Save &As...\tCtrl+Shift+S", cmd::FileSaveAs},
-                                             {nullptr, 0},
-                                             {"&Print...\tCtrl+P", cmd::FilePrint},
-                                             {"Print Pre&view", cmd::FilePrintPreview},
-                                             {"P&rint Setup...", cmd::FilePrintSetup},
-                                             {"Fit to page", cmd::FitToPage}});
+        file.items.insert(
+            file.items.end(),
+            {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Close\tCtrl+W"), cmd::FileClose},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Save\tCtrl+S"), cmd::FileSave},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Save &As...\tCtrl+Shift+S"), cmd::FileSaveAs},
+             {nullptr, 0},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Print...\tCtrl+P"), cmd::FilePrint},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Print Pre&view"), cmd::FilePrintPreview},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "P&rint Setup..."), cmd::FilePrintSetup},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Fit to page"), cmd::FitToPage}});
     } else {
-        file.items.insert(file.items.end(),
-                          {{nullptr, 0}, {"P&rint Setup...", cmd::FilePrintSetup}});
+        file.items.insert(file.items.end(), {{nullptr, 0},
+                                             {QT_TRANSLATE_NOOP("vorlan::Menu", "P&rint Setup..."),
+                                              cmd::FilePrintSetup}});
     }
-    file.items.insert(file.items.end(), {{nullptr, 0},
-                                         {"Recent File", cmd::FileMruFirst},
-                                         {nullptr, 0},
-                                         {"E&xit\tCtrl+Q", cmd::AppExit}});
+    file.items.insert(file.items.end(),
+                      {{nullptr, 0},
+                       {QT_TRANSLATE_NOOP("vorlan::Menu", "Recent File"), cmd::FileMruFirst},
+                       {nullptr, 0},
+                       {QT_TRANSLATE_NOOP("vorlan::Menu", "E&xit\tCtrl+Q"), cmd::AppExit}});
     return file;
 }
 
 PopupDef ViewPopup() {
-    return {"&View", {{"&Toolbar", cmd::ViewToolbar}, {"&Status Bar", cmd::ViewStatusBar}}};
+    return {QT_TRANSLATE_NOOP("vorlan::Menu", "&View"),
+            {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Toolbar"), cmd::ViewToolbar},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Status Bar"), cmd::ViewStatusBar}}};
 }
 
 PopupDef HelpPopup() {
-    return {"&Help", {{"&About Pellumo...", cmd::AppAbout}, {"&Help ...", cmd::Help}}};
+    return {QT_TRANSLATE_NOOP("vorlan::Menu", "&Help"),
+            {{QT_TRANSLATE_NOOP("vorlan::Menu", "&About Pellumo..."), cmd::AppAbout},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Help ..."), cmd::Help}}};
 }
 
 }  // namespace
@@ -95,28 +164,29 @@ const MenuDef& NoDocumentMenu() {
 const MenuDef& DocumentMenu() {
     static const MenuDef menu = {
         FilePopup(true),
-        {"&Edit",
-         {{"Cu&t\tCtrl+X", cmd::EditCut},
-          {"&Copy\tCtrl+C", cmd::EditCopy},
-          {"&Paste\tCtrl+V", cmd::EditPaste},
-          {"&Delete\tDEL", cmd::EditDelete},
+        {QT_TRANSLATE_NOOP("vorlan::Menu", "&Edit"),
+         {{QT_TRANSLATE_NOOP("vorlan::Menu", "Cu&t\tCtrl+X"), cmd::EditCut},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Copy\tCtrl+C"), cmd::EditCopy},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Paste\tCtrl+V"), cmd::EditPaste},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Delete\tDEL"), cmd::EditDelete},
           {nullptr, 0},
-          {"Copy Dia&gram", cmd::CopyDiagram},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Copy Dia&gram"), cmd::CopyDiagram},
           {nullptr, 0},
-          {"Select &All\tCtrl+A", cmd::SelectAll}}},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Select &All\tCtrl+A"), cmd::SelectAll}}},
         ViewPopup(),
-        {"&Insert",
-         {{"Facts...\tShift+F", cmd::InsertFacts},
-          {"Dimensions...\tShift+D", cmd::InsertDimensions},
-          {"Relationships...\tShift+R", cmd::InsertRelationships},
-          {"Labels...\tShift+L", cmd::InsertLabels}}},
-        {"&Mode",
-         {{"&Select Mode\tShift+S", cmd::SelectMode},
-          {"&Connect Mode\tShift+C", cmd::ConnectMode}}},
-        {"&Window",
-         {{"&Cascade", cmd::WindowCascade},
-          {"&Tile", cmd::WindowTile},
-          {"&Arrange Icons", cmd::WindowArrange}}},
+        {QT_TRANSLATE_NOOP("vorlan::Menu", "&Insert"),
+         {{QT_TRANSLATE_NOOP("vorlan::Menu", "Facts...\tShift+F"), cmd::InsertFacts},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Dimensions...\tShift+D"), cmd::InsertDimensions},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Relationships...\tShift+R"),
+           cmd::InsertRelationships},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Labels...\tShift+L"), cmd::InsertLabels}}},
+        {QT_TRANSLATE_NOOP("vorlan::Menu", "&Mode"),
+         {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Select Mode\tShift+S"), cmd::SelectMode},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Connect Mode\tShift+C"), cmd::ConnectMode}}},
+        {QT_TRANSLATE_NOOP("vorlan::Menu", "&Window"),
+         {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Cascade"), cmd::WindowCascade},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Tile"), cmd::WindowTile},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Arrange Icons"), cmd::WindowArrange}}},
         HelpPopup(),
     };
     return menu;
@@ -180,16 +250,28 @@ const std::vector<ToolButtonDef>& ToolbarButtons() {
 
 QString CommandPrompt(int id) {
     const auto it = CommandTexts().find(id);
-    return it == CommandTexts().end() ? QString() : QString::fromLatin1(it->second.prompt);
+    return it == CommandTexts().end()
+               ? QString()
+               : QCoreApplication::translate("vorlan::Command", it->second.prompt);
 }
 
 QString CommandTooltip(int id) {
     const auto it = CommandTexts().find(id);
-    return it == CommandTexts().end() ? QString() : QString::fromLatin1(it->second.tooltip);
+    return it == CommandTexts().end() || *it->second.tooltip == '\0'
+               ? QString()
+               : QCoreApplication::translate("vorlan::Command", it->second.tooltip);
 }
 
 QString ItemLabel(const char* text) {
+    return QCoreApplication::translate("vorlan::Menu", text).section(QLatin1Char('\t'), 0, 0);
+}
+
+QString ItemSourceLabel(const char* text) {
     return QString::fromLatin1(text).section(QLatin1Char('\t'), 0, 0);
+}
+
+QString PopupTitle(const char* title) {
+    return QCoreApplication::translate("vorlan::Menu", title);
 }
 
 QString ItemKeyHint(const char* text) {

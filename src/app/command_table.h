@@ -39,13 +39,19 @@ struct ToolButtonDef {
 };
 const std::vector<ToolButtonDef>& ToolbarButtons();
 
-// The status-bar prompt and the tooltip of a command; empty when it has none.
+// The status-bar prompt and the tooltip of a command, in the user's language; empty when it has
+// none.
 QString CommandPrompt(int id);
 QString CommandTooltip(int id);
 
 // The two halves of a menu text: "&New\tCtrl+N" gives the label "&New" and the hint "Ctrl+N".
+// The label is in the user's language; the hint, and the label as written here (which the
+// popups are told apart by), are not.
 QString ItemLabel(const char* text);
+QString ItemSourceLabel(const char* text);
 QString ItemKeyHint(const char* text);
+// A popup's title in the user's language.
+QString PopupTitle(const char* title);
 // The key a menu item names after its tab ("DEL" is the Delete key); empty when none.
 QKeySequence MenuKeyHint(const char* text);
 

@@ -52,7 +52,9 @@ bool OpenHelp(QWidget* owner) {
     const QString file = FindHelpFile(exe);
     if (file.isEmpty()) {
         const QString name = QFileInfo(exe).completeBaseName() + QStringLiteral(".html");
-        ShowMessage(ToLocal(QStringLiteral("The help file %1 could not be found.").arg(name)),
+        ShowMessage(ToLocal(QCoreApplication::translate("vorlan::Help",
+                                                        "The help file %1 could not be found.")
+                                .arg(name)),
                     MessageIcon::Warning, owner);
         return false;
     }
@@ -60,8 +62,10 @@ bool OpenHelp(QWidget* owner) {
     const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
     if (!opened) {
         // The file is there: what failed is starting a program to show it.
-        ShowMessage(ToLocal(QStringLiteral("No web browser could be started to show the help "
-                                           "file %1. Open it in a browser yourself.")
+        ShowMessage(ToLocal(QCoreApplication::translate("vorlan::Help",
+                                                        "No web browser could be started to "
+                                                        "show the help file %1. Open it in a "
+                                                        "browser yourself.")
                                 .arg(QDir::toNativeSeparators(file))),
                     MessageIcon::Warning, owner);
     }

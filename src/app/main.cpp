@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/display_probe.h"
 #include "app/instance_channel.h"
+#include "app/translations.h"
 #include "app/vorlan_app.h"
 #include "export/command_line.h"
 #include "export/import_command.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
         return vorlan::ExitWorkFailed;
     }
     QApplication qtApp(argc, argv);
+    vorlan::InstallTranslations();
     bool handedOver = false;
     const std::unique_ptr<vorlan::InstanceChannel> channel = HandOverOrListen(command, handedOver);
     if (handedOver) {

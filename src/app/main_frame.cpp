@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -58,6 +59,8 @@ QAction* FindCommand(QMenu* popup, int id) {
     }
     return nullptr;
 }
+
+const char* const SourceTextProperty = "vorlanSourceText";
 
 }  // namespace
 
@@ -127,7 +130,7 @@ QAction* MainFrame::Action(int id) const {
 }
 
 QMenu* MainFrame::BuildPopup(const PopupDef& def) {
-    auto* popup = new QMenu(QString::fromLatin1(def.title), this);
+    auto* popup = new QMenu(PopupTitle(def.title), this);
     for (const MenuItemDef& item : def.items) {
         if (item.id == 0) {
             popup->addSeparator();
@@ -138,6 +141,8 @@ QMenu* MainFrame::BuildPopup(const PopupDef& def) {
             QAction* action = Action(item.id + i);
             if (action == nullptr) {
                 action = MakeAction(item.id + i, ItemLabel(item.text));
+                // The popups are told apart by their first item as written, in any language.
+                action->setProperty(SourceTextProperty, ItemSourceLabel(item.text));
             }
             popup->addAction(action);
         }
@@ -211,7 +216,7 @@ void MainFrame::BuildMenus() {
 }
 
 void MainFrame::BuildToolBar() {
-    toolBar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolBar_ = new QToolBar(tr("Toolbar"), this);
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
     toolBar_->setIconSize(QSize(16, 16));
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
@@ -248,12 +253,14 @@ void MainFrame::changeEvent(QEvent* event) {
 void MainFrame::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     // A normal widget: the bar hides it while a prompt is shown and brings it back afterwards.
-    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
+    auto* ready = new QLabel(tr("Ready"), bar);
     ready->setObjectName(QStringLiteral("MessagePane"));
     bar->addWidget(ready, 1);
-    const char* names[] = {"CAP", "NUM", "SCRL"};
+    const char* names[] = {QT_TRANSLATE_NOOP("vorlan::MainFrame", "CAP"),
+                           QT_TRANSLATE_NOOP("vorlan::MainFrame", "NUM"),
+                           QT_TRANSLATE_NOOP("vorlan::MainFrame", "SCRL")};
     for (int i = 0; i < 3; ++i) {
-        auto* pane = new QLabel(QString::fromLatin1(names[i]), bar);
+        auto* pane = new QLabel(QCoreApplication::translate("vorlan::MainFrame", names[i]), bar);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
@@ -369,7 +376,8 @@ void MainFrame::InitPopupMenu(QMenu* popup) {
     if (items.isEmpty()) {
         return;
     }
-    const QString first = items.first()->text().left(255);
+    const QVariant source = items.first()->property(SourceTextProperty);
+    const QString first = (source.isValid() ? source.toString() : items.first()->text()).left(255);
     if (first.startsWith(QLatin1String("&Toolbar"))) {
         return;
     }
@@ -487,7 +495,7 @@ void MainFrame::SetRecentFiles(const QStringList& files) {
             action->setVisible(true);
             action->setEnabled(true);
         } else if (i == 0) {
-            action->setText(QStringLiteral("Recent File"));
+            action->setText(tr("Recent File"));
             action->setVisible(true);
             action->setEnabled(false);
         } else {
@@ -526,7 +534,7 @@ void MainFrame::FillWindowList(QMenu* popup) {
         QAction* action = popup->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
         action->setCheckable(true);
         action->setChecked(child == active);
-        action->setStatusTip(QStringLiteral("Activate this window"));
+        action->setStatusTip(tr("Activate this window"));
         connect(action, &QAction::triggered, child, [child] { child->ActivateFrame(); });
         windowListActions_ << action;
     }

@@ -46,7 +46,7 @@ namespace vorlan {
 
 namespace {
 
-const QString FileFilter = QStringLiteral("Pellumo Files (*.pmo)");
+const char* const FileFilter = QT_TRANSLATE_NOOP("vorlan::VorlanApp", "Pellumo Files (*.pmo)");
 const QString DefaultExtension = QStringLiteral("pmo");
 const QString RecentFileSection = QStringLiteral("Recent File List");
 // No system opens a longer path (Windows' longest is 32,767 UTF-16 units); an entry beyond it is
@@ -227,8 +227,7 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     // none at all, with success reported.
     if (toPdf && loaded.status == LoadStatus::NotDiagram) {
         ReportPrintFailure(
-            ToLocal(
-                QStringLiteral("%1 is not a Vorlan document, so no PDF was written.").arg(file)),
+            ToLocal(tr("%1 is not a Vorlan document, so no PDF was written.").arg(file)),
             command.kind);
         return false;
     }
@@ -248,16 +247,16 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
             std::filesystem::status(FsPath(FileSystemPath(command.output)), ec).type();
         if (existed && type != std::filesystem::file_type::regular) {
             // Opening a pipe would wait for a reader; a device would be replaced or fed.
-            ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: it is not "
-                                                      "a plain file.")
+            ReportPrintFailure(ToLocal(tr("Cannot write the PDF file %1: it is not "
+                                          "a plain file.")
                                            .arg(output)),
                                command.kind);
             return false;
         }
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            ReportPrintFailure(ToLocal(QStringLiteral("Cannot write the PDF file %1: %2.")
-                                           .arg(output, probe.errorString())),
-                               command.kind);
+            ReportPrintFailure(
+                ToLocal(tr("Cannot write the PDF file %1: %2.").arg(output, probe.errorString())),
+                command.kind);
             return false;
         }
         probe.close();
@@ -265,8 +264,8 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
             probe.remove();
         }
         if (!staging.isValid()) {
-            ReportPrintFailure(ToLocal(QStringLiteral("No temporary folder could be made for "
-                                                      "the PDF file %1: %2.")
+            ReportPrintFailure(ToLocal(tr("No temporary folder could be made for "
+                                          "the PDF file %1: %2.")
                                            .arg(output, staging.errorString())),
                                command.kind);
             return false;
@@ -279,10 +278,9 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
                                       : QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
             ReportPrintFailure(
-                ToLocal(
-                    command.kind == ShellCommand::Kind::PrintTo
-                        ? QStringLiteral("The printer %1 is not available.").arg(command.printer)
-                        : QStringLiteral("No printer is available.")),
+                ToLocal(command.kind == ShellCommand::Kind::PrintTo
+                            ? tr("The printer %1 is not available.").arg(command.printer)
+                            : tr("No printer is available.")),
                 command.kind);
             return false;
         }
@@ -293,14 +291,13 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
     // printed, and that is no failure.
     if (!outcome.printed && !outcome.error.empty()) {
         ReportPrintFailure(
-            ToLocal(
-                QStringLiteral("%1 could not be printed: %2").arg(file, FromLocal(outcome.error))),
+            ToLocal(tr("%1 could not be printed: %2").arg(file, FromLocal(outcome.error))),
             command.kind);
         return false;
     }
     if (!outcome.printed && toPdf) {
-        ReportPrintFailure(ToLocal(QStringLiteral("%1 is an empty diagram and fit to page is off, "
-                                                  "so nothing was printed and no PDF was written.")
+        ReportPrintFailure(ToLocal(tr("%1 is an empty diagram and fit to page is off, "
+                                      "so nothing was printed and no PDF was written.")
                                        .arg(file)),
                            command.kind);
         return false;
@@ -310,11 +307,10 @@ bool VorlanApp::PrintFromCommandLine(const ShellCommand& command) {
         const QByteArray bytes = pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
         // A PDF ends with its end-of-file marker; without it the writer ran out of room.
         if (!bytes.trimmed().endsWith("%%EOF")) {
-            ReportPrintFailure(
-                ToLocal(QStringLiteral("The PDF file %1 could not be written completely, so it "
-                                       "was left as it was.")
-                            .arg(output)),
-                command.kind);
+            ReportPrintFailure(ToLocal(tr("The PDF file %1 could not be written completely, so it "
+                                          "was left as it was.")
+                                           .arg(output)),
+                               command.kind);
             return false;
         }
         const SaveResult saved = WriteFileAtomically(
@@ -356,10 +352,11 @@ ChildFrame* VorlanApp::OpenDocumentFile(const QString& path) {
     auto document = std::make_unique<VorlanDoc>();
     const LoadResult loaded = LoadDocumentFile(FileSystemPath(absolute), *document);
     if (loaded.status == LoadStatus::CutShort || loaded.status == LoadStatus::Unreadable) {
-        ShowMessage(loaded.message.empty() ? ToLocal(QStringLiteral("%1 could not be opened.")
-                                                         .arg(QDir::toNativeSeparators(absolute)))
-                                           : FileMessage(loaded.message),
-                    MessageIcon::Warning, mainFrame_.get());
+        ShowMessage(
+            loaded.message.empty()
+                ? ToLocal(tr("%1 could not be opened.").arg(QDir::toNativeSeparators(absolute)))
+                : FileMessage(loaded.message),
+            MessageIcon::Warning, mainFrame_.get());
         RemoveFromRecentFiles(absolute);
         return nullptr;
     }
@@ -427,12 +424,10 @@ bool VorlanApp::SaveDocument(ChildFrame& child, bool chooseName) {
     }
     const SaveResult saved = SaveDocumentFile(child.Document(), FileSystemPath(path));
     if (!saved.ok) {
-        ShowMessage(
-            saved.message.empty()
-                ? ToLocal(
-                      QStringLiteral("%1 could not be saved.").arg(QDir::toNativeSeparators(path)))
-                : FileMessage(saved.message),
-            MessageIcon::Warning, mainFrame_.get());
+        ShowMessage(saved.message.empty()
+                        ? ToLocal(tr("%1 could not be saved.").arg(QDir::toNativeSeparators(path)))
+                        : FileMessage(saved.message),
+                    MessageIcon::Warning, mainFrame_.get());
         return false;
     }
     child.Document().SetModifiedFlag(false);
@@ -574,13 +569,14 @@ void VorlanApp::SaveRecentFiles() {
 }
 
 QString VorlanApp::DefaultOpenPath() {
-    return QFileDialog::getOpenFileName(mainFrame_.get(), QStringLiteral("Open"), QString(),
-                                        FileFilter + QStringLiteral(";;All Files (*)"));
+    return QFileDialog::getOpenFileName(
+        mainFrame_.get(), tr("Open"), QString(),
+        tr(FileFilter) + QStringLiteral(";;") + tr("All Files (*)"));
 }
 
 QString VorlanApp::DefaultSavePath(const QString& proposed) {
-    QFileDialog dialog(mainFrame_.get(), QStringLiteral("Save As"), proposed,
-                       FileFilter + QStringLiteral(";;All Files (*)"));
+    QFileDialog dialog(mainFrame_.get(), tr("Save As"), proposed,
+                       tr(FileFilter) + QStringLiteral(";;") + tr("All Files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(DefaultExtension);
     dialog.selectFile(proposed);
@@ -593,10 +589,9 @@ QString VorlanApp::DefaultSavePath(const QString& proposed) {
 SaveAnswer VorlanApp::DefaultSaveQuestion(const QString& title) {
     // The platform's own buttons: their texts and order follow the desktop ("Save", "Don't
     // Save" or "Discard", "Cancel").
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"),
-                    QStringLiteral("Save changes to %1?").arg(title),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                    mainFrame_.get());
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Vorlan"), tr("Save changes to %1?").arg(title),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, mainFrame_.get());
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     KeepMessageLines(box);

@@ -1,0 +1,239 @@
+// The editor in another language: a pseudo-translation made from the sources by the toolkit's
+// own tools (every text wrapped in guillemets) is found where installed translations go and
+// changes menus, prompts, dialogs and messages; without one every text stays as written.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <memory>
+
+#include "app/about_dialog.h"
+#include "app/child_frame.h"
+#include "app/help.h"
+#include "app/main_frame.h"
+#include "app/translations.h"
+#include "app/vorlan_app.h"
+#include "app_test_support.h"
+#include "canvas/command_ids.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+
+using namespace vorlan;
+
+namespace {
+
+QString Tool(const QString& name) {
+    const QString found = QStandardPaths::findExecutable(
+        name, {QLibraryInfo::path(QLibraryInfo::BinariesPath),
+               QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)});
+    return found.isEmpty() ? QStandardPaths::findExecutable(name) : found;
+}
+
+// "&New\tCtrl+N" becomes "‹&New›\tCtrl+N": the key stays a key.
+QString Pseudo(const QString& source) {
+    const qsizetype tab = source.indexOf(QLatin1Char('\t'));
+    const QString label = tab < 0 ? source : source.left(tab);
+    return QStringLiteral("\u2039") + label + QStringLiteral("\u203a") +
+           (tab < 0 ? QString() : source.mid(tab));
+}
+
+// Fills every message of a .ts file with its pseudo-translation.
+bool PseudoTranslate(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QXmlStreamReader reader(&in);
+    QXmlStreamWriter writer(&out);
+    writer.writeStartDocument();
+    writer.writeDTD(QStringLiteral("<!DOCTYPE TS>"));
+    writer.writeStartElement(QStringLiteral("TS"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.1"));
+    writer.writeAttribute(QStringLiteral("language"), QStringLiteral("eo"));
+    QString source;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("context")) {
+            writer.writeStartElement(QStringLiteral("context"));
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("context")) {
+            writer.writeEndElement();
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("name")) {
+            writer.writeTextElement(QStringLiteral("name"), reader.readElementText());
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("source")) {
+            source = reader.readElementText();
+            writer.writeStartElement(QStringLiteral("message"));
+            writer.writeTextElement(QStringLiteral("source"), source);
+            writer.writeTextElement(QStringLiteral("translation"), Pseudo(source));
+            writer.writeEndElement();
+        }
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return !reader.hasError();
+}
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        qWarning("%s", process.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+QStringList MenuTexts(MainFrame& frame) {
+    QStringList texts;
+    for (QAction* action : frame.menuBar()->actions()) {
+        texts << action->text();
+    }
+    return texts;
+}
+
+QMenu* PopupWith(MainFrame& frame, int command) {
+    for (QMenu* menu : frame.CurrentMenus()) {
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == command) {
+                return menu;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TranslationTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        const QString lupdate = Tool(QStringLiteral("lupdate"));
+        const QString lrelease = Tool(QStringLiteral("lrelease"));
+        if (lupdate.isEmpty() || lrelease.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI")) {
+                QFAIL("lupdate and lrelease are missing (Debian qt6-l10n-tools)");
+            }
+            QSKIP("The toolkit's translation tools are not installed");
+        }
+        ResetTestProfile();
+        // Where an installed translation goes: the user's data folder is one of them.
+        const QString folder =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                .filePath(QStringLiteral("vorlan/translations"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(dir_.isValid());
+        const QString texts = dir_.filePath(QStringLiteral("texts.ts"));
+        const QString pseudo = dir_.filePath(QStringLiteral("vorlan_eo.ts"));
+        QVERIFY(Run(lupdate, {QStringLiteral("-silent"), QStringLiteral(VORLAN_SOURCE_DIR "/src"),
+                              QStringLiteral("-ts"), texts}));
+        QVERIFY(PseudoTranslate(texts, pseudo));
+        qm_ = QDir(folder).filePath(QStringLiteral("vorlan_eo.qm"));
+        QVERIFY(Run(lrelease, {QStringLiteral("-silent"), pseudo, QStringLiteral("-qm"), qm_}));
+    }
+
+    void cleanup() {
+        InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+        SetHelpOpener(nullptr);
+    }
+
+    void menusPromptsDialogsAndMessagesChange() {
+        const QStringList loaded = InstallTranslations(QLocale(QStringLiteral("eo")));
+        QVERIFY2(loaded.contains(qm_), qPrintable(loaded.join(QLatin1Char(' '))));
+        MessageRecorder messages;
+        auto app = std::make_unique<VorlanApp>();
+        app->chooseOpenPath = [] { return QString(); };
+        QVERIFY(app->InitInstance({QStringLiteral("vorlan")}, StartOptions{false, false}));
+        ChildFrame* child = app->NewDocument();
+        MainFrame& frame = *app->MainFrameWindow();
+        QCOMPARE(MenuTexts(frame).value(0), QStringLiteral("\u2039&File\u203a"));
+        QCOMPARE(MenuTexts(frame).value(4), QStringLiteral("\u2039&Mode\u203a"));
+        QAction* fileNew = frame.Action(cmd::FileNew);
+        QCOMPARE(fileNew->text(), QStringLiteral("\u2039&New\u203a"));
+        QCOMPARE(fileNew->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));  // keys stay keys
+        QCOMPARE(fileNew->statusTip(), QStringLiteral("\u2039Create a new document\u203a"));
+        QCOMPARE(fileNew->toolTip(), QStringLiteral("\u2039New\u203a"));
+
+        // The Mode popup is still told by its first item: its check marks follow the mode.
+        app->State().canvasMode = CanvasMode::Connect;
+        QMenu* mode = PopupWith(frame, cmd::SelectMode);
+        QVERIFY(mode != nullptr);
+        QMetaObject::invokeMethod(mode, "aboutToShow");
+        QVERIFY(frame.Action(cmd::ConnectMode)->isChecked());
+        QVERIFY(!frame.Action(cmd::SelectMode)->isChecked());
+
+        AboutDialog about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("\u2039About Pellumo\u203a"));
+
+        SetHelpOpener([](const QUrl&) { return false; });
+        OpenHelp(nullptr);
+        QCOMPARE(messages.texts.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(messages.texts[0]).startsWith(QStringLiteral("\u2039")),
+                 messages.texts[0].c_str());
+
+        // The save question, as the user gets it.
+        child->Document().Add(std::make_unique<FactTable>());
+        app->askSaveChanges = nullptr;
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(QMessageBox::Discard)->click();
+            }
+        });
+        frame.OnCommand(cmd::FileClose);
+        QCOMPARE(asked, QStringLiteral("\u2039Save changes to Pellumo1?\u203a"));
+    }
+
+    // Without a translation for the language, every text is exactly as written.
+    void englishStaysAsWritten() {
+        QVERIFY(
+            !InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)).contains(qm_));
+        auto app = std::make_unique<VorlanApp>();
+        QVERIFY(app->InitInstance({QStringLiteral("vorlan")}, StartOptions{false, false}));
+        QCOMPARE(MenuTexts(*app->MainFrameWindow()),
+                 QStringList(
+                     {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
+        QCOMPARE(app->MainFrameWindow()->Action(cmd::FileNew)->statusTip(),
+                 QStringLiteral("Create a new document"));
+    }
+
+    // The toolkit's own texts (its standard buttons) come in the user's language too.
+    void toolkitTextsFollowTheLanguage() {
+        const QStringList loaded = InstallTranslations(QLocale(QLocale::German, QLocale::Germany));
+        const bool qtGerman = std::any_of(loaded.begin(), loaded.end(), [](const QString& file) {
+            return QFileInfo(file).fileName().startsWith(QLatin1String("qt_de"));
+        });
+        if (!qtGerman) {
+            if (qEnvironmentVariableIsSet("CI")) {
+                QFAIL("The toolkit's translations are missing (Debian qt6-translations-l10n)");
+            }
+            QSKIP("The toolkit's translations are not installed");
+        }
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"), QStringLiteral("x"),
+                        QMessageBox::Save | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QString qm_;
+};
+
+QTEST_MAIN(TranslationTest)
+#include "translation_qtest.moc"
