@@ -206,8 +206,12 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
     for (size_t t = 0; t < count; ++t) {
         const auto& keys = resolution.keys[t];
         if (kinds[t] == TableKind::Bridge) {
-            CreateRelationship(document, *tables[keys[0].target], *tables[keys[1].target],
-                               RelationshipKind::ManyToMany);
+            // The first column leads: catalogs list a table's keys in differing orders (SQLite
+            // newest first), its columns in the order they were written.
+            const TableDef& bridge = schema.tables[t];
+            const bool swapped = bridge.foreignKeys[0].columns[0] != bridge.columns[0].name;
+            CreateRelationship(document, *tables[keys[swapped ? 1 : 0].target],
+                               *tables[keys[swapped ? 0 : 1].target], RelationshipKind::ManyToMany);
             ++summary.relationships;
             continue;
         }

@@ -110,6 +110,23 @@ TEST(ToDiagramTest, RetailSchemaBecomesAStar) {
               report.notes.end());
 }
 
+// Catalogs list a table's keys in their own orders; the bridge's first column leads.
+TEST(ToDiagramTest, BridgeRunsFromItsFirstColumnsDimension) {
+    CountersKept counters;
+    Schema schema = test::RetailSchema();
+    std::swap(schema.tables[5].foreignKeys[0], schema.tables[5].foreignKeys[1]);
+    VorlanDoc doc;
+    Report report;
+    ImportIntoDocument(schema, doc, report);
+    for (DiagramItem* item : doc.GetRelationships()) {
+        auto* rel = static_cast<Relationship*>(item);
+        if (rel->Kind() == RelationshipKind::ManyToMany) {
+            EXPECT_EQ(rel->fromTable, Named(doc, "product"));
+            EXPECT_EQ(rel->toTable, Named(doc, "store"));
+        }
+    }
+}
+
 TEST(ToDiagramTest, KindsChangedByTheUserAreCorrectedWhereTheyCannotHold) {
     CountersKept counters;
     const Schema schema = test::RetailSchema();
