@@ -24,9 +24,9 @@ constexpr int64_t kLineHeight = 12;
 constexpr int64_t kTextMargin = 3;
 constexpr int64_t kGroupGap = 60;
 constexpr int64_t kSingleGap = 24;
-// A label farther than this from every table is not beside one; it goes just above the
-// nearest table instead of keeping its distance.
-constexpr int64_t kLabelReach = 200;
+// A label whose middle is farther than this from every table is not beside one; it goes
+// centred just above the nearest table instead of keeping its distance.
+constexpr int64_t kLabelReach = 60;
 constexpr int64_t kLabelLift = 10;
 constexpr int64_t kSelectionClearance = 40;
 
@@ -83,12 +83,13 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         double best = -1;
         double bestCentre = 0;
         int32_t nearest = -1;
-        // Nearest by the distance to the table's box, then to its middle.
+        // Nearest by the distance to the table's box; between tables as near as that, the one
+        // whose header the label is nearest to, as a title heads its table.
         auto consider = [&](int32_t t) {
             const Box64 tb = TableBox(frames[t]);
             const double d = Gap(box, tb);
-            const double c = std::hypot(double(tb.left + tb.right - box.left - box.right),
-                                        double(tb.top + tb.bottom - box.top - box.bottom));
+            const double c = std::hypot(double(tb.left + tb.right) / 2 - double(cx),
+                                        double(tb.top) - double(cy));
             if (best < 0 || d < best ||
                 (d == best && (c < bestCentre || (c == bestCentre && t < nearest)))) {
                 best = d;
@@ -114,7 +115,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         LabelTie tie{label, nearest, int64_t(label->x) - frames[nearest].x,
                      int64_t(label->y) - frames[nearest].y};
         if (best > double(kLabelReach)) {
-            tie.dx = 0;
+            tie.dx = (TableWidth - int64_t(std::max(label->width, 0))) / 2;
             tie.dy = -(int64_t(std::max(label->height, 0)) + kLabelLift);
         }
         ties.push_back(tie);

@@ -118,6 +118,36 @@ const std::vector<Case>& Schemas() {
                  Link(d, *AddDimension(d, i, 2 * i), *f);
              }
          }},
+        {"random links among tables of random kinds, sizes and places",
+         [](VorlanDoc& d) {
+             uint32_t seed = 12345;
+             auto next = [&](uint32_t n) {
+                 seed = seed * 1103515245u + 12345u;
+                 return (seed >> 8) % n;
+             };
+             std::vector<Table*> tables;
+             for (int i = 0; i < 300; ++i) {
+                 const int32_t x = int32_t(next(5000)) - 2500;
+                 const int32_t y = int32_t(next(5000)) - 2500;
+                 tables.push_back(next(5) == 0 ? static_cast<Table*>(AddFact(d, x, y))
+                                               : AddDimension(d, x, y, int(next(12))));
+                 if (next(4) == 0) {
+                     tables.back()->height = int32_t(next(400));  // stored, sometimes 0
+                     tables.back()->headerHeight = int32_t(next(40));
+                 }
+             }
+             for (int i = 0; i < 400; ++i) {  // loops, repeats and both directions included
+                 Table* a = tables[next(300)];
+                 Table* b = tables[next(300)];
+                 if (d.FindRelationship(a->id, b->id) == nullptr) {
+                     Link(d, *a, *b);
+                 }
+             }
+             for (int i = 0; i < 40; ++i) {
+                 AddNote(d, int32_t(next(6000)) - 3000, int32_t(next(6000)) - 3000,
+                         int32_t(next(400)), int32_t(next(200)));
+             }
+         }},
         {"coordinates and heights at the ends of the range",
          [](VorlanDoc& d) {
              Star s = AddStar(d, 4, 0, INT32_MAX - 50, INT32_MIN + 10);
@@ -351,25 +381,33 @@ TEST(StarLayout, LabelsMoveWithTheirNearestTable) {
     a.fact->y = 2000;
     b.fact->x = 3000;
     b.fact->y = 2000;
-    TextLabel* above = AddNote(doc, a.fact->x + 5, a.fact->y - 45);      // just above a's fact
-    TextLabel* beside = AddNote(doc, b.fact->x + 130, b.fact->y);        // right of b's fact
-    TextLabel* far = AddNote(doc, b.fact->x, b.fact->y + 5000, 80, 30);  // alone, below b
+    TextLabel* above = AddNote(doc, a.fact->x + 5, a.fact->y - 45);        // just above a's fact
+    TextLabel* beside = AddNote(doc, b.fact->x + 120, b.fact->y, 60, 30);  // right of b's fact
+    TextLabel* far = AddNote(doc, b.fact->x, b.fact->y + 5000, 80, 30);    // alone, below b
     // A wide title centred over a's fact, whose box a dimension's corner touches.
     TextLabel* title = AddNote(doc, a.fact->x - 90, a.fact->y - 170, 290, 58);
     a.dims[0]->x = a.fact->x + 200;
     a.dims[0]->y = a.fact->y - 120;
+    // A label just as far from the table above it as from the one below heads the lower one.
+    FactTable* upper = AddFact(doc, 9000, 0);
+    FactTable* lower = AddFact(doc, 9000, 250);
+    upper->height = lower->height = 100;
+    TextLabel* heading = AddNote(doc, 9000, 155);
     LayOut(doc);
+    EXPECT_EQ(heading->x + heading->width / 2, lower->x + TableWidth / 2);
+    EXPECT_EQ(heading->y + heading->height + 10, lower->y);
+    // It is too far from the fact to keep its distance: it comes to rest centred above it.
     EXPECT_EQ(title->x - a.fact->x, -90);
-    EXPECT_EQ(title->y - a.fact->y, -170);
+    EXPECT_EQ(title->y + title->height + 10, a.fact->y);
     EXPECT_EQ(above->x - a.fact->x, 5);
     EXPECT_EQ(above->y - a.fact->y, -45);
-    EXPECT_EQ(beside->x - b.fact->x, 130);
+    EXPECT_EQ(beside->x - b.fact->x, 120);
     EXPECT_EQ(beside->y - b.fact->y, 0);
-    // A label far from every table comes to rest just above its nearest one.
-    EXPECT_EQ(far->x, b.fact->x);
+    // A label far from every table comes to rest centred just above its nearest one.
+    EXPECT_EQ(far->x + far->width / 2, b.fact->x + TableWidth / 2);
     EXPECT_EQ(far->y + far->height + 10, b.fact->y);
     // The labels take room of their own: no table stands under one.
-    for (const TextLabel* l : {above, beside, far, title}) {
+    for (const TextLabel* l : {above, beside, far, title, heading}) {
         const Box lb{l->x, l->y, int64_t(l->x) + l->width, int64_t(l->y) + l->height};
         for (DiagramItem* t : doc.GetTables()) {
             EXPECT_FALSE(Overlap(lb, BoxOf(t))) << static_cast<Table*>(t)->name;
