@@ -182,6 +182,12 @@ void GestureSelectTest::dragRelationshipPart() {
     ViewFixture f;
     DimensionTable* a = f.AddDimension("A", 100, 100);
     FactTable* b = f.AddFact("B", 400, 100);
+    // Tall enough that the ends placed at the bodies' middles need no fitting.
+    for (Table* t : std::initializer_list<Table*>{a, b}) {
+        for (int i = 0; i < 3; ++i) {
+            t->AddAttributeNamed("row");
+        }
+    }
     Relationship* rel = f.Join(*a, *b);
     f.Settle();
     rel->PlaceEnds();
@@ -222,7 +228,7 @@ void GestureSelectTest::dragRelationshipPart() {
 
     mouse.Press(press);
     QCOMPARE(f.view->dragPart, part);
-    QCOMPARE(f.view->dragRelationship, rel);
+    QCOMPARE(f.view->dragRelationship, rel->Handle());
     mouse.Move(Point{(press.x + target.x) / 2, (press.y + target.y) / 2});
     mouse.Move(target);
     mouse.Release(target);
