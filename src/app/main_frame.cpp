@@ -417,7 +417,8 @@ bool MainFrame::UpdateHistoryAction(QAction& action, int id, const VorlanDoc& do
     const std::string& step = undo ? document.UndoName() : document.RedoName();
     const QString verb = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
     const QString name = can ? FromLocal(step) : QString();
-    action.setText(QLatin1Char('&') + verb + (name.isEmpty() ? QString() : QLatin1Char(' ') + name));
+    action.setText(QLatin1Char('&') + verb +
+                   (name.isEmpty() ? QString() : QLatin1Char(' ') + name));
     action.setStatusTip(name.isEmpty() ? CommandPrompt(id)
                                        : (undo ? QStringLiteral("Undo the last action: %1")
                                                : QStringLiteral("Redo the action undone last: %1"))

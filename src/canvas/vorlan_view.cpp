@@ -20,9 +20,7 @@
 
 namespace vorlan {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     : QWidget(parent), document_(document), app_(app) {
@@ -70,9 +68,8 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     if (document_.Metrics() == nullptr) {
         document_.SetTextMetrics(std::make_shared<FixedTextMetrics>(Draw().rowPitch));
     }
-    listener_ = document_.AddListener([this](const DocumentChange& change) {
-        OnDocumentChanged(change);
-    });
+    listener_ =
+        document_.AddListener([this](const DocumentChange& change) { OnDocumentChanged(change); });
     Repaint();
 }
 

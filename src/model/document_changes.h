@@ -68,7 +68,8 @@ class StructureChange : public Change {
 // An item moved to another place in the list.
 class OrderChange : public Change {
   public:
-    OrderChange(ItemHandle handle, size_t from, size_t to) : handle_(handle), from_(from), to_(to) {}
+    OrderChange(ItemHandle handle, size_t from, size_t to)
+        : handle_(handle), from_(from), to_(to) {}
     void Undo(VorlanDoc& doc) override;
     void Redo(VorlanDoc& doc) override;
     size_t Bytes() const override { return sizeof(*this); }

@@ -246,9 +246,8 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
             touched.insert(touched.end(), table.outgoing.begin(), table.outgoing.end());
         }
     }
-    std::sort(touched.begin(), touched.end(), [](const DiagramItem* a, const DiagramItem* b) {
-        return a->handle_ < b->handle_;
-    });
+    std::sort(touched.begin(), touched.end(),
+              [](const DiagramItem* a, const DiagramItem* b) { return a->handle_ < b->handle_; });
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     std::vector<ItemGeometry> before;
     before.reserve(touched.size());
@@ -259,8 +258,7 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
     if (nudge) {
         selection = SelectedHandles();
     }
-    BeginEdit("Move", nudge ? MergeKind::Nudge : MergeKind::None,
-              std::move(selection));
+    BeginEdit("Move", nudge ? MergeKind::Nudge : MergeKind::None, std::move(selection));
     const int32_t count = move();
     std::vector<GeometryChange::Entry> entries;
     for (size_t i = 0; i < touched.size(); ++i) {
@@ -360,8 +358,8 @@ void VorlanDoc::EditDeleteItem(ItemHandle handle) {
     }
     BeginEdit("Delete");
     DetachedItems out = Detach({item});
-    Record(std::make_unique<StructureChange>(std::vector<ItemHandle>{handle}, false,
-                                             std::move(out)));
+    Record(
+        std::make_unique<StructureChange>(std::vector<ItemHandle>{handle}, false, std::move(out)));
     pending_.items = true;
     EndEdit();
 }
@@ -392,7 +390,8 @@ void RecordRestack(VorlanDoc& doc, ItemHandle handle, const char* name, Restack 
 }  // namespace
 
 void VorlanDoc::EditBringToFront(ItemHandle handle) {
-    RecordRestack(*this, handle, "Bring to Front", [this](DiagramItem* item) { BringToFront(item); });
+    RecordRestack(*this, handle, "Bring to Front",
+                  [this](DiagramItem* item) { BringToFront(item); });
 }
 
 void VorlanDoc::EditSendToBack(ItemHandle handle) {

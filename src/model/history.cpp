@@ -3,10 +3,10 @@
 namespace vorlan {
 
 size_t Step::Bytes() const {
-    size_t bytes = sizeof(Step) + name.capacity() +
-                   (mergeItems.capacity() + selectionBefore.capacity() +
-                    selectionAfter.capacity()) *
-                       sizeof(ItemHandle);
+    size_t bytes =
+        sizeof(Step) + name.capacity() +
+        (mergeItems.capacity() + selectionBefore.capacity() + selectionAfter.capacity()) *
+            sizeof(ItemHandle);
     for (const auto& change : changes) {
         bytes += change->Bytes();
     }

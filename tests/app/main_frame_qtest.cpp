@@ -145,8 +145,9 @@ class MainFrameTest : public QObject {
                               "Print Pre&view|", "P&rint Setup...|", "Fit to page|", "-",
                               "Recent File|", "-", "E&xit|Ctrl+Q"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Edit")),
-                 QStringList({"&Undo|Ctrl+Z", "&Redo|Ctrl+Y", "-", "Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V", "&Delete|Del", "-",
-                              "Copy Dia&gram|", "-", "Select &All|Ctrl+A"}));
+                 QStringList({"&Undo|Ctrl+Z", "&Redo|Ctrl+Y", "-", "Cu&t|Ctrl+X", "&Copy|Ctrl+C",
+                              "&Paste|Ctrl+V", "&Delete|Del", "-", "Copy Dia&gram|", "-",
+                              "Select &All|Ctrl+A"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Insert")),
                  QStringList({"Facts...|Shift+F", "Dimensions...|Shift+D",
                               "Relationships...|Shift+R", "Labels...|Shift+L"}));
@@ -453,8 +454,9 @@ class MainFrameTest : public QObject {
             QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
             shown << QString::number(action->data().toInt());
         }
-        QCOMPARE(shown.join(' '), QStringLiteral("57600 57601 57603 | 57635 57634 57637 32776 | "
-                                                 "57607 | 32810 32811 | 32772 32773 32774 32779 | 32777 32778"));
+        QCOMPARE(shown.join(' '),
+                 QStringLiteral("57600 57601 57603 | 57635 57634 57637 32776 | "
+                                "57607 | 32810 32811 | 32772 32773 32774 32779 | 32777 32778"));
         QCOMPARE(frame_->ToolBar()->iconSize(), QSize(16, 16));
 
         struct Texts {

@@ -154,6 +154,17 @@ void GestureSelectTest::dragMovesSelectionWithRelationshipEnds() {
     QCOMPARE(toStill->toPoint, (Point{stillTo.x + 10, stillTo.y + 5}));
     QVERIFY(a->selected && b->selected);
     QVERIFY(f.doc.IsModified());
+
+    // The drag from press to release is one step: one Undo puts everything back.
+    QCOMPARE(f.doc.UndoName(), std::string("Move"));
+    f.doc.Undo();
+    QCOMPARE((Point{a->x, a->y}), aAt);
+    QCOMPARE((Point{b->x, b->y}), bAt);
+    QCOMPARE(rel->fromPoint, from);
+    QCOMPARE(toStill->toPoint, stillTo);
+    QVERIFY(!f.doc.IsModified());
+    f.doc.Redo();
+    QCOMPARE((Point{a->x, a->y}), (Point{aAt.x + 10, aAt.y + 5}));
 }
 
 void GestureSelectTest::dragPastTheWindowEdgeStopsAtTheLastPointInside() {

@@ -27,6 +27,7 @@ bool Repainted(ViewHarness& h, int command) {
 class ViewCommandsTest : public QObject {
     Q_OBJECT
   private slots:
+    void undoInOneViewShowsInTheOther();
     void handlesOnlyViewCommands();
     void arrowsMoveSelection_data();
     void arrowsMoveSelection();
@@ -352,6 +353,37 @@ void ViewCommandsTest::cutAndPaste() {
     QVERIFY(h.view->HandleCommand(cmd::EditCopy));
     QCOMPARE(h.doc.ItemCount(), size_t(2));
     QVERIFY(!h.doc.IsModified());
+}
+
+// Two windows of one document share its history: a Delete in one is undone from the other,
+// and both show the item again.
+void ViewCommandsTest::undoInOneViewShowsInTheOther() {
+    ViewHarness h;
+    BoxAnswers answers(true);
+    VorlanView other(h.doc, h.app);
+    other.resize(400, 300);
+    other.show();
+    DimensionTable* a = h.AddDimension("a", 10, 10);
+    FactTable* b = h.AddFact("b", 200, 10);
+    h.Join(*a, *b);
+    h.Drain();
+    a->selected = true;
+    const ItemHandle handle = a->Handle();
+    other.contextItem = handle;
+    QVERIFY(h.view->HandleCommand(cmd::EditDelete));
+    QCOMPARE(h.doc.ItemCount(), size_t(1));
+    QCOMPARE(other.contextItem, ItemHandle(0));  // the other view let go of the deleted item
+    h.Drain();
+    const uint64_t otherBefore = other.PaintCount();
+    QVERIFY(other.HandleCommand(cmd::EditUndo));
+    QCOMPARE(h.doc.ItemCount(), size_t(3));
+    QVERIFY(h.doc.IsAlive(handle));
+    QVERIFY(a->selected);
+    h.Drain();
+    QVERIFY(other.PaintCount() > otherBefore);
+    QVERIFY(h.view->HandleCommand(cmd::EditRedo));
+    QCOMPARE(h.doc.ItemCount(), size_t(1));
+    QVERIFY(!h.doc.IsAlive(handle));
 }
 
 QTEST_MAIN(ViewCommandsTest)

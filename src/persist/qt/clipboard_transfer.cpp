@@ -133,9 +133,8 @@ void ClipboardTransfer::Paste() {
     }
     // Text wins over the private format when both are there.
     if (mime->hasText()) {
-        document_.EditAddItems("Paste", [&] {
-            PastePlainText(document_, ToLocal(mime->text()), canvasOrigin_);
-        });
+        document_.EditAddItems(
+            "Paste", [&] { PastePlainText(document_, ToLocal(mime->text()), canvasOrigin_); });
         return;
     }
     if (mime->hasFormat(PrivateClipboardFormat())) {
