@@ -282,36 +282,35 @@ int32_t VorlanDoc::EditNudgeSelection(int32_t dx, int32_t dy) {
     return RecordMove([&] { return MoveSelected(dx, dy); }, true);
 }
 
-void VorlanDoc::EditDragPart(ItemHandle handle, RelationshipPart part, Point point) {
-    auto* rel = ResolveAs<Relationship>(handle, kRelationshipCode);
-    if (rel == nullptr) {
+namespace {
+
+// One item's geometry change as a step of its own, or part of the open one.
+template <typename Change>
+void EditGeometry(VorlanDoc& doc, DiagramItem* item, const char* name, Change change) {
+    if (item == nullptr) {
         return;
     }
-    const ItemGeometry before = GeometryOf(*rel);
-    BeginEdit("Reshape");
-    rel->DragPart(part, point);
-    const ItemGeometry after = GeometryOf(*rel);
+    const ItemGeometry before = GeometryOf(*item);
+    doc.BeginEdit(name);
+    change();
+    const ItemGeometry after = GeometryOf(*item);
     if (!(after == before)) {
-        Record(std::make_unique<GeometryChange>(
-            std::vector<GeometryChange::Entry>{{handle, before, after}}));
+        doc.Record(std::make_unique<GeometryChange>(
+            std::vector<GeometryChange::Entry>{{item->Handle(), before, after}}));
     }
-    EndEdit();
+    doc.EndEdit();
+}
+
+}  // namespace
+
+void VorlanDoc::EditDragPart(ItemHandle handle, RelationshipPart part, Point point) {
+    auto* rel = ResolveAs<Relationship>(handle, kRelationshipCode);
+    EditGeometry(*this, rel, "Reshape", [&] { rel->DragPart(part, point); });
 }
 
 void VorlanDoc::EditResizeLabel(ItemHandle handle, int32_t dx, int32_t dy) {
     auto* label = ResolveAs<TextLabel>(handle, kLabelCode);
-    if (label == nullptr) {
-        return;
-    }
-    const ItemGeometry before = GeometryOf(*label);
-    BeginEdit("Resize");
-    label->ResizeBy(dx, dy);
-    const ItemGeometry after = GeometryOf(*label);
-    if (!(after == before)) {
-        Record(std::make_unique<GeometryChange>(
-            std::vector<GeometryChange::Entry>{{handle, before, after}}));
-    }
-    EndEdit();
+    EditGeometry(*this, label, "Resize", [&] { label->ResizeBy(dx, dy); });
 }
 
 void VorlanDoc::EditSelect(ItemHandle handle, bool selected) {

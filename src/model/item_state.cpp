@@ -123,10 +123,10 @@ void ApplyContent(DiagramItem& item, const ItemContent& c) {
 size_t ContentBytes(const ItemContent& c) {
     size_t bytes = sizeof(ItemContent) + c.text.capacity();
     for (const Attribute& a : c.attributes) {
-        bytes += sizeof(Attribute) + a.name.capacity();
+        bytes += sizeof(Attribute) + a.name.capacity() + a.description.capacity();
     }
     for (const Attribute& a : c.retired) {
-        bytes += sizeof(Attribute) + a.name.capacity();
+        bytes += sizeof(Attribute) + a.name.capacity() + a.description.capacity();
     }
     return bytes;
 }
