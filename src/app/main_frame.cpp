@@ -28,6 +28,8 @@
 #include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
+#include "model/vorlan_doc.h"
+#include "platform/text_codec.h"
 
 namespace vorlan {
 
@@ -339,6 +341,8 @@ void MainFrame::AddChild(ChildFrame* child) {
     connect(child, &ChildFrame::frameClosed, this, refresh);
     connect(child, &QObject::destroyed, this, refresh);
     connect(child, &ChildFrame::modifiedChanged, this, [this] { UpdateTitle(); });
+    // Drags and dialogs change what Undo and Redo would do without going through a command.
+    connect(child->View(), &VorlanView::documentChanged, this, [this] { UpdateCommandStates(); });
     // Renamed by Save As, restored, maximised or minimised: the frame's title follows.
     connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
     connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateTitle(); });
@@ -407,6 +411,21 @@ void MainFrame::InitPopupMenu(QMenu* popup) {
     }
 }
 
+bool MainFrame::UpdateHistoryAction(QAction& action, int id, const VorlanDoc& document) {
+    const bool undo = id == cmd::EditUndo;
+    const bool can = undo ? document.CanUndo() : document.CanRedo();
+    const std::string& step = undo ? document.UndoName() : document.RedoName();
+    const QString verb = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
+    const QString name = can ? FromLocal(step) : QString();
+    action.setText(QLatin1Char('&') + verb +
+                   (name.isEmpty() ? QString() : QLatin1Char(' ') + name));
+    action.setStatusTip(name.isEmpty() ? CommandPrompt(id)
+                                       : (undo ? QStringLiteral("Undo the last action: %1")
+                                               : QStringLiteral("Redo the action undone last: %1"))
+                                             .arg(name));
+    return can;
+}
+
 void MainFrame::UpdateCommandStates() {
     ChildFrame* child = ActiveChild();
     VorlanView* view = child == nullptr ? nullptr : child->View();
@@ -432,6 +451,9 @@ void MainFrame::UpdateCommandStates() {
             }
         } else {
             enabled = view != nullptr && VorlanView::HandlesCommand(id);
+        }
+        if (id == cmd::EditUndo || id == cmd::EditRedo) {
+            enabled = enabled && UpdateHistoryAction(*action, id, view->GetDocument());
         }
         action->setEnabled(enabled);
         if (const auto twin = acceleratorTwins_.find(id); twin != acceleratorTwins_.end()) {

@@ -20,6 +20,7 @@ namespace vorlan {
 
 class ChildFrame;
 class VorlanView;
+class VorlanDoc;
 struct AppState;
 
 // The one top-level window: document windows in an MDI area, the menus, accelerators,
@@ -51,6 +52,8 @@ class MainFrame : public QMainWindow {
     void InitPopupMenu(QMenu* popup);
     // Enables the commands that have a handler in the current state and greys the others.
     void UpdateCommandStates();
+    // Names the step an Undo or Redo would take back or do again; whether there is one.
+    static bool UpdateHistoryAction(QAction& action, int id, const VorlanDoc& document);
     // Routes a command: framework commands here or to the application, the rest to the view.
     // False when nothing handled it.
     bool OnCommand(int id);

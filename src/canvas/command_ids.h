@@ -40,5 +40,7 @@ inline constexpr int MoveDown = 32797;
 inline constexpr int SelectAll = 32798;
 inline constexpr int FitToPage = 32800;
 inline constexpr int Help = 32801;
+inline constexpr int EditUndo = 32810;
+inline constexpr int EditRedo = 32811;
 
 }  // namespace vorlan::cmd

@@ -51,9 +51,9 @@ void PrintJob::Begin() {
     SaveSelection();
     // Every painting, on screen too, uses the print fonts from here on.
     app_.printing = true;
-    // Tables learn their heights only when drawn, and a document printed from the command line
-    // or straight after loading has never been drawn: the extents would miss the tables' bodies.
-    MeasureItems();
+    // A document printed from the command line has never been shown, so never laid out: the
+    // extents would miss the tables' bodies.
+    LayOutIfNeeded();
     ComputeExtents();
     begun_ = true;
 }
@@ -158,11 +158,10 @@ bool PrintJob::MappingFits(int32_t page, const PrintableArea& area) const {
            fits(origin.y, scaleY, extents.top, extents.bottom);
 }
 
-void PrintJob::MeasureItems() {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    QtDrawContext dc(painter, Resources());
-    vorlan::DrawAll(dc, document, true);
+void PrintJob::LayOutIfNeeded() {
+    if (document.Metrics() == nullptr) {
+        document.SetTextMetrics(std::make_shared<FixedTextMetrics>(Resources().rowPitch));
+    }
 }
 
 void PrintJob::DrawAll(DrawContext& dc) {

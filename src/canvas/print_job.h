@@ -60,8 +60,7 @@ class PrintJob {
 
     void SaveSelection();
     void RestoreSelection();
-    // One drawing pass off-screen, so that every table carries its current height.
-    void MeasureItems();
+    void LayOutIfNeeded();
     void ComputeExtents();
     PageStart PageOrigin(int32_t page) const;
     // Whether every device coordinate of the page's mapping stays far inside what the print

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -65,7 +66,7 @@ DiagramItem* VorlanView::PickItem(Point p) {
             const RelationshipPart part = rel->HitPart(p);
             if (part != RelationshipPart::None) {
                 dragPart = part;
-                dragRelationship = rel;
+                dragRelationship = rel->Handle();
                 return rel;
             }
         }
@@ -95,15 +96,6 @@ DiagramItem* VorlanView::BackHit(Point p) const {
     return found;
 }
 
-bool VorlanView::StillInDocument(const DiagramItem* item) const {
-    // Compared by address only: the item may be gone, so it must not be read.
-    if (item == nullptr) {
-        return false;
-    }
-    const ItemList items = document_.GetItems();
-    return std::find(items.begin(), items.end(), item) != items.end();
-}
-
 void VorlanView::ShowCursor(const QCursor AppResources::*cursor) {
     // The cursor stays on the widget until the next one is set; Qt never restores a class cursor.
     if (app_.resources != nullptr && cursor != nullptr) {
@@ -117,6 +109,7 @@ void VorlanView::mousePressEvent(QMouseEvent* event) {
     }
     const Point p = CanvasPoint(event);
     dragPart = RelationshipPart::None;
+    EndGesture();
     if (app_.canvasMode == CanvasMode::Connect) {
         ConnectPress(p);
     } else {
@@ -168,12 +161,15 @@ void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     } else {
         SelectRelease();
     }
+    // The drag from its press to here is one step.
+    EndGesture();
 }
 
 void VorlanView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    EndGesture();
     DiagramItem* item = PickItem(CanvasPoint(event));
     if (item == nullptr) {
         return;
@@ -182,7 +178,7 @@ void VorlanView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The dialog may have deleted the relationship held by the pick, and its window may have
     // taken the release that would otherwise clear it.
     dragPart = RelationshipPart::None;
-    dragRelationship = nullptr;
+    dragRelationship = 0;
     Repaint();
 }
 
@@ -198,15 +194,17 @@ void VorlanView::SelectPress(Point p, bool ctrl) {
                static_cast<TextLabel*>(item)->grip != LabelGrip::Body) {
         // A sizing grip resizes one label only, so nothing else may ride along on the drag.
         document_.SelectAll(false);
-        item->selected = true;
+        document_.EditSelect(item->Handle(), true);
+        BeginGesture("Resize");
     } else {
         rubberBanding = false;
         if (!item->selected) {
             if (!ctrl) {
                 document_.SelectAll(false);
             }
-            item->selected = true;
+            document_.EditSelect(item->Handle(), true);
         }
+        BeginGesture(dragPart != RelationshipPart::None ? "Reshape" : "Move");
     }
     lastPoint = p;
     Repaint();
@@ -217,29 +215,15 @@ void VorlanView::SelectDrag(Point p) {
         rubberBandCorner = p;
         Repaint();
     } else if (dragPart != RelationshipPart::None) {
-        if (StillInDocument(dragRelationship) &&
-            dragRelationship->TypeCode() == kRelationshipCode) {
-            Relationship& rel = *dragRelationship;
-            const auto shape = [&rel] {
-                return std::tuple(rel.fromPoint, rel.fromSide, rel.toPoint, rel.toSide, rel.midX);
-            };
-            const auto before = shape();
-            rel.DragPart(dragPart, p);
+        if (document_.ResolveAs<Relationship>(dragRelationship, kRelationshipCode) != nullptr) {
             // A reshaped line is saved with the diagram, so closing must offer to save it.
-            if (shape() != before) {
-                document_.SetModifiedFlag(true);
-            }
-            Repaint();
+            document_.EditDragPart(dragRelationship, dragPart, p);
         } else {
             dragPart = RelationshipPart::None;
-            dragRelationship = nullptr;
+            dragRelationship = 0;
         }
     } else {
-        const int32_t moved = document_.MoveSelected(p.x - lastPoint.x, p.y - lastPoint.y);
-        if (moved >= 1) {
-            document_.SetModifiedFlag(true);
-            Repaint();
-        }
+        document_.EditMoveSelection(p.x - lastPoint.x, p.y - lastPoint.y);
     }
     lastPoint = p;
 }
@@ -308,7 +292,7 @@ void VorlanView::ConnectPress(Point p) {
         return;
     }
     connecting = true;
-    connectSource = source;
+    connectSource = source->Handle();
     connectStart = p;
     connectEnd = p;
     Repaint();
@@ -317,21 +301,22 @@ void VorlanView::ConnectPress(Point p) {
 void VorlanView::ConnectRelease(Point p, bool wasConnecting) {
     DiagramItem* target = FrontHit(p);
     if (wasConnecting && target != nullptr) {
+        // A connection that ends over an item marks the document even when it makes nothing.
         document_.SetModifiedFlag(true);
         // The source may have been deleted while the button was held.
-        if (StillInDocument(connectSource)) {
+        if (DiagramItem* source = document_.Resolve(connectSource)) {
             DeclinePrompt decline;
             RelationshipPrompt& prompt = prompt_ != nullptr ? *prompt_ : decline;
-            ConnectTables(document_, connectSource, target, prompt);
+            document_.EditAddItems("Connect",
+                                   [&] { ConnectTables(document_, source, target, prompt); });
         }
-        secondPaintPending = true;
     }
     Repaint();
 }
 
 void VorlanView::ContextMenuAt(Point p, const QPoint& globalPos) {
     dragPart = RelationshipPart::None;
-    dragRelationship = nullptr;
+    dragRelationship = 0;
     ContextMenuFor(FrontHit(p), globalPos);
 }
 
@@ -371,8 +356,8 @@ void VorlanView::keyPressEvent(QKeyEvent* event) {
 }
 
 void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
-    contextItem = item;
-    if (contextItem == nullptr || app_.resources == nullptr ||
+    contextItem = item != nullptr ? item->Handle() : 0;
+    if (contextItem == 0 || app_.resources == nullptr ||
         app_.resources->ItemContextMenu == nullptr) {
         return;
     }
@@ -404,10 +389,27 @@ void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
     }
 }
 
+void VorlanView::BeginGesture(const char* stepName) {
+    EndGesture();
+    document_.BeginEdit(stepName);
+    gestureOpen_ = true;
+}
+
 void VorlanView::OpenEditor(DiagramItem* item) {
     if (itemEditor_ == nullptr) {
         return;
     }
+    const int32_t code = item->TypeCode();
+    const int command = code == kFactCode        ? cmd::InsertFacts
+                        : code == kDimensionCode ? cmd::InsertDimensions
+                        : code == kLabelCode     ? cmd::InsertLabels
+                                                 : cmd::InsertRelationships;
+    document_.BeginEdit(DialogStepName(command));
+    OpenEditorFor(item);
+    document_.EndEdit();
+}
+
+void VorlanView::OpenEditorFor(DiagramItem* item) {
     switch (item->TypeCode()) {
         case kFactCode:
             itemEditor_->EditFacts(*this, static_cast<FactTable*>(item));

@@ -35,8 +35,7 @@ void VorlanView::paintEvent(QPaintEvent* event) {
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    // At least one pixel, so that a window squeezed to nothing still runs the items' drawing
-    // (tables keep their heights up to date while they are drawn).
+    // At least one pixel: an image cannot be empty.
     const QSize pixels(std::max(1, int(area.width() * ratio)),
                        std::max(1, int(area.height() * ratio)));
     QImage image(pixels, QImage::Format_RGB32);
@@ -56,20 +55,7 @@ void VorlanView::paintEvent(QPaintEvent* event) {
     }
     ++paintCount_;
 
-    if (secondPaintPending) {
-        // This painting only brought the tables' heights up to date; the next one is shown.
-        // The backing store keeps no promise about what the window holds, so the frame shown
-        // last is put back rather than leaving the area unpainted.
-        secondPaintPending = false;
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
-        if (shownFrame_.size() != image.size()) {
-            // Nothing of this size was shown before (first painting, or after a resize).
-            shownFrame_ = std::move(image);
-        }
-    } else {
-        shownFrame_ = std::move(image);
-    }
+    shownFrame_ = std::move(image);
 
     present(false);
 }

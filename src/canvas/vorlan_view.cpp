@@ -20,22 +20,7 @@
 
 namespace vorlan {
 
-namespace {
-
-// Compares addresses only: the item may already be destroyed, so it must not be read.
-bool InDocument(const VorlanDoc& document, const DiagramItem* item) {
-    if (item == nullptr) {
-        return false;
-    }
-    for (size_t i = 0; i < document.ItemCount(); ++i) {
-        if (document.ItemAt(i) == item) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     : QWidget(parent), document_(document), app_(app) {
@@ -80,10 +65,34 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
         });
     }
     LayoutBars();
+    if (document_.Metrics() == nullptr) {
+        document_.SetTextMetrics(std::make_shared<FixedTextMetrics>(Draw().rowPitch));
+    }
+    listener_ =
+        document_.AddListener([this](const DocumentChange& change) { OnDocumentChanged(change); });
     Repaint();
 }
 
-VorlanView::~VorlanView() = default;
+VorlanView::~VorlanView() {
+    EndGesture();
+    document_.RemoveListener(listener_);
+}
+
+void VorlanView::OnDocumentChanged(const DocumentChange& change) {
+    // Another view's edit, an Undo or a dialog may have taken items this view holds.
+    ForgetDeletedItems();
+    Repaint();
+    if (change.history || change.content || change.items) {
+        emit documentChanged();
+    }
+}
+
+void VorlanView::EndGesture() {
+    if (gestureOpen_) {
+        gestureOpen_ = false;
+        document_.EndEdit();
+    }
+}
 
 bool VorlanView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && (watched == hBar_ || watched == vBar_)) {
@@ -140,6 +149,8 @@ const DrawResources& VorlanView::Draw() const {
 
 bool VorlanView::HandlesCommand(int commandId) {
     switch (commandId) {
+        case cmd::EditUndo:
+        case cmd::EditRedo:
         case cmd::EditCopy:
         case cmd::EditCut:
         case cmd::EditPaste:
@@ -168,7 +179,15 @@ bool VorlanView::HandlesCommand(int commandId) {
 }
 
 bool VorlanView::HandleCommand(int commandId) {
+    // A command never joins the step of a drag that lost its release.
+    EndGesture();
     switch (commandId) {
+        case cmd::EditUndo:
+            document_.Undo();
+            return true;
+        case cmd::EditRedo:
+            document_.Redo();
+            return true;
         case cmd::EditCopy:
         case cmd::EditCut:
         case cmd::EditPaste:
@@ -178,9 +197,7 @@ bool VorlanView::HandleCommand(int commandId) {
             if (!ConfirmDeleteItems(this)) {
                 return true;
             }
-            document_.DeleteSelected();
-            ForgetDeletedItems();
-            secondPaintPending = true;
+            document_.EditDeleteSelection();
             Repaint();
             return true;
         case cmd::CopyDiagram:
@@ -210,19 +227,19 @@ bool VorlanView::HandleCommand(int commandId) {
             Restack(commandId);
             return true;
         case cmd::MoveLeft:
-            document_.MoveSelected(-1, 0);
+            document_.EditNudgeSelection(-1, 0);
             Repaint();
             return true;
         case cmd::MoveUp:
-            document_.MoveSelected(0, -1);
+            document_.EditNudgeSelection(0, -1);
             Repaint();
             return true;
         case cmd::MoveRight:
-            document_.MoveSelected(1, 0);
+            document_.EditNudgeSelection(1, 0);
             Repaint();
             return true;
         case cmd::MoveDown:
-            document_.MoveSelected(0, 1);
+            document_.EditNudgeSelection(0, 1);
             Repaint();
             return true;
         case cmd::FitToPage:
@@ -248,37 +265,45 @@ void VorlanView::RunClipboard(int commandId) {
         } else if (commandId == cmd::EditCut) {
             transfer.Cut();
         } else {
+            // Clearing the selection before the pasted items take it is part of the step.
+            document_.BeginEdit("Paste");
             transfer.Paste();
+            document_.EndEdit();
         }
     }
-    ForgetDeletedItems();
-    // Whatever the clipboard did, pasted or removed tables change the heights ends fit to.
-    secondPaintPending = true;
     Repaint();
 }
 
 void VorlanView::CopyDiagram() {
-    // Recorded by identity, so that the flags go back to the same items after the copy.
-    std::map<int32_t, bool> saved;
-    for (const DiagramItem* item : document_.GetItems()) {
-        saved[item->id] = item->selected;
-    }
+    const std::vector<ItemHandle> saved = document_.SelectedHandles();
     document_.SelectAll(true);
     {
         ClipboardTransfer transfer(document_, canvasOrigin, Draw(), this);
         transfer.Copy();
     }
-    for (DiagramItem* item : document_.GetItems()) {
-        const auto found = saved.find(item->id);
-        item->selected = found != saved.end() && found->second;
-    }
+    document_.SetSelection(saved);
     Repaint();
+}
+
+std::string DialogStepName(int commandId) {
+    switch (commandId) {
+        case cmd::InsertFacts:
+            return "Fact tables changes";
+        case cmd::InsertDimensions:
+            return "Dimension tables changes";
+        case cmd::InsertRelationships:
+            return "Relationships changes";
+        default:
+            return "Labels changes";
+    }
 }
 
 void VorlanView::RunEditor(int commandId) {
     if (itemEditor_ == nullptr) {
         return;
     }
+    // Everything done in the dialog, from opening to closing, is one step.
+    document_.BeginEdit(DialogStepName(commandId));
     switch (commandId) {
         case cmd::InsertFacts:
             itemEditor_->EditFacts(*this, nullptr);
@@ -293,36 +318,35 @@ void VorlanView::RunEditor(int commandId) {
             itemEditor_->EditLabels(*this, nullptr);
             break;
     }
-    ForgetDeletedItems();
-    secondPaintPending = true;
+    document_.EndEdit();
     Repaint();
 }
 
 void VorlanView::Restack(int commandId) {
     // The item may have gone since the context menu picked it.
-    if (InDocument(document_, contextItem)) {
+    if (document_.IsAlive(contextItem)) {
         if (commandId == cmd::BringToFront) {
-            document_.BringToFront(contextItem);
+            document_.EditBringToFront(contextItem);
         } else {
-            document_.SendToBack(contextItem);
+            document_.EditSendToBack(contextItem);
         }
     } else {
-        contextItem = nullptr;
+        contextItem = 0;
     }
     Repaint();
 }
 
 void VorlanView::ForgetDeletedItems() {
-    if (dragRelationship != nullptr && !InDocument(document_, dragRelationship)) {
-        dragRelationship = nullptr;
+    if (dragRelationship != 0 && !document_.IsAlive(dragRelationship)) {
+        dragRelationship = 0;
         dragPart = RelationshipPart::None;
     }
-    if (connectSource != nullptr && !InDocument(document_, connectSource)) {
-        connectSource = nullptr;
+    if (connectSource != 0 && !document_.IsAlive(connectSource)) {
+        connectSource = 0;
         connecting = false;
     }
-    if (contextItem != nullptr && !InDocument(document_, contextItem)) {
-        contextItem = nullptr;
+    if (contextItem != 0 && !document_.IsAlive(contextItem)) {
+        contextItem = 0;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model/geometry.h"
 #include "model/interfaces.h"
 #include "model/relationship.h"
+#include "model/vorlan_doc.h"
 
 class QPrinter;
 class QScrollBar;
@@ -59,6 +60,9 @@ inline constexpr int32_t ScrollPageStep = 5;
 // The client position of canvas point (0, 0) for a scroll position along a span.
 int32_t OriginForScrollPos(int32_t pos, double span);
 
+// The name of the history step a visit of an editing dialog becomes; the command opens it.
+std::string DialogStepName(int commandId);
+
 // The canvas of one document window.
 class VorlanView : public QWidget, public ViewPlacement {
     Q_OBJECT
@@ -102,21 +106,25 @@ class VorlanView : public QWidget, public ViewPlacement {
     PrintJob* CurrentPrintJob() const { return printJob_.get(); }
 
     // The interaction state; public so that painting, gestures and tests read it directly.
-    bool secondPaintPending = false;
+    // Items are named by the document's handles, which say when an item has gone.
     int32_t hScrollPos = 0;
     int32_t vScrollPos = 0;
     Point lastPoint;
     Point canvasOrigin;
     RelationshipPart dragPart = RelationshipPart::None;
-    Relationship* dragRelationship = nullptr;
+    ItemHandle dragRelationship = 0;
     bool rubberBanding = false;
     Point rubberBandAnchor;
     Point rubberBandCorner;
-    DiagramItem* contextItem = nullptr;
-    DiagramItem* connectSource = nullptr;
+    ItemHandle contextItem = 0;
+    ItemHandle connectSource = 0;
     Point connectStart;
     Point connectEnd;
     bool connecting = false;
+
+  signals:
+    // The document changed in a way its frame shows: the history, the modified flag.
+    void documentChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -143,9 +151,8 @@ class VorlanView : public QWidget, public ViewPlacement {
     // The frontmost and the backmost item whose HitTest is true.
     DiagramItem* FrontHit(Point p) const;
     DiagramItem* BackHit(Point p) const;
-    // Whether the item is still in the document: a held pointer may outlive its item when a
-    // dialog or a command deletes it in the middle of a gesture.
-    bool StillInDocument(const DiagramItem* item) const;
+    // Ends the step a drag opened at its press, if one is open.
+    void EndGesture();
     void ShowCursor(const QCursor AppResources::*cursor);
     void SelectPress(Point p, bool ctrl);
     void SelectDrag(Point p);
@@ -157,6 +164,9 @@ class VorlanView : public QWidget, public ViewPlacement {
     void ContextMenuAt(Point p, const QPoint& globalPos);
     void ContextMenuFor(DiagramItem* item, const QPoint& globalPos);
     void OpenEditor(DiagramItem* item);
+    void OpenEditorFor(DiagramItem* item);
+    // Opens the step that a drag from here to the release becomes.
+    void BeginGesture(const char* stepName);
 
   protected:
     // --- end of mouse gestures ---
@@ -170,8 +180,9 @@ class VorlanView : public QWidget, public ViewPlacement {
     void CopyDiagram();
     void RunEditor(int commandId);
     void Restack(int commandId);
-    // Drops the references of the interaction state to items a command has destroyed.
+    // Drops the references of the interaction state to items that have left the document.
     void ForgetDeletedItems();
+    void OnDocumentChanged(const DocumentChange& change);
     void PrintCommand();
     void PrintPreviewCommand();
 
@@ -186,6 +197,9 @@ class VorlanView : public QWidget, public ViewPlacement {
     mutable std::unique_ptr<DrawResources> fallbackDraw_;
     QImage shownFrame_;
     uint64_t paintCount_ = 0;
+    int listener_ = 0;
+    // Whether this view opened the document's current step (a drag in progress).
+    bool gestureOpen_ = false;
 };
 
 }  // namespace vorlan

@@ -93,7 +93,7 @@ void AttributeEditor::New() {
     }
     auto attribute = std::make_unique<Attribute>();
     current_ = attribute.get();
-    table->AddAttribute(std::move(attribute));
+    EditOf(*table, [&] { table->AddAttribute(std::move(attribute)); });
     // A new attribute is nobody's key yet: its name is its text.
     const int row = entries::Add(*controls_.list, FromLocal(current_->name), current_);
     Refresh();
@@ -113,7 +113,7 @@ void AttributeEditor::Delete() {
     if (beforeRemove) {
         beforeRemove(current_);
     }
-    RemoveExactAttribute(*table, current_);
+    EditOf(*table, [&] { RemoveExactAttribute(*table, current_); });
     current_ = nullptr;
     entries::Select(*controls_.list, row);
     Select();
@@ -123,10 +123,11 @@ void AttributeEditor::Rename(const QString& text) {
     if (current_ == nullptr) {
         return;
     }
-    current_->name = ToLocal(text);
     // An attribute rename is a change like any other: Save must be offered for it.
     if (Table* table = table_()) {
-        table->MarkModified();
+        EditOf(*table, [&] { current_->name = ToLocal(text); });
+    } else {
+        current_->name = ToLocal(text);
     }
     entries::Reinsert(*controls_.list, current_, label ? label(current_) : text);
 }

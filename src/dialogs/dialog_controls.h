@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/vorlan_doc.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -68,6 +70,17 @@ int Count(const QListWidget& list);
 void RemoveExactAttribute(Table& table, const Attribute* attribute);
 // Whether the attribute is still one of the table's own.
 bool HasAttribute(const Table& table, const Attribute* attribute);
+
+// Changes an item of a document through the document's editing interface, so that the change
+// joins the dialog's step of the history; an item in no document is changed directly.
+template <typename F>
+void EditOf(DiagramItem& item, F&& change) {
+    if (item.owner != nullptr) {
+        item.owner->EditItem(item.Handle(), "Edit", [&](DiagramItem&) { change(); });
+    } else {
+        change();
+    }
+}
 
 template <typename Alive>
 void entries::Prune(QListWidget& list, Alive alive) {

@@ -77,8 +77,7 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     // A deleted key leaves the dimension without one.
     attributes_->beforeRemove = [this](Attribute* attribute) {
         if (currentDimension->primaryKey == attribute) {
-            currentDimension->MarkModified();
-            currentDimension->primaryKey = nullptr;
+            EditOf(*currentDimension, [&] { currentDimension->primaryKey = nullptr; });
         }
     };
 
@@ -201,7 +200,7 @@ void DimensionTablesDialog::NewDimension() {
     auto dimension = std::make_unique<DimensionTable>();
     dimension->id = document.UnusedIdentity(dimension->id);
     dimension->PlaceInView(view);
-    currentDimension = document.Add(std::move(dimension));
+    currentDimension = document.EditAdd(std::move(dimension), "New");
     const int row =
         entries::Add(*dimensionList_, FromLocal(currentDimension->name), currentDimension);
     RefreshDimensionControls();
@@ -216,7 +215,7 @@ void DimensionTablesDialog::DeleteDimension() {
     }
     int row = entries::Find(*dimensionList_, currentDimension);
     entries::Remove(*dimensionList_, row);
-    document.DeleteItemById(currentDimension->id);
+    document.EditDeleteById(currentDimension->id);
     currentDimension = nullptr;
     // Tables that shared the identity (only odd files have such) went too.
     const ItemList dimensions = document.GetDimensions();
@@ -238,8 +237,7 @@ void DimensionTablesDialog::SetPrimaryKey() {
             entries::Add(*attributeList_, FromLocal(old->name), old);
         }
     }
-    currentDimension->MarkModified();
-    currentDimension->primaryKey = currentAttribute;
+    EditOf(*currentDimension, [&] { currentDimension->primaryKey = currentAttribute; });
     entries::Reinsert(*attributeList_, currentAttribute, AttributeText(currentAttribute));
 }
 
@@ -247,8 +245,7 @@ void DimensionTablesDialog::RenameDimension(const QString& text) {
     if (currentDimension == nullptr) {
         return;
     }
-    currentDimension->MarkModified();
-    currentDimension->name = ToLocal(text);
+    EditOf(*currentDimension, [&] { currentDimension->name = ToLocal(text); });
     entries::Reinsert(*dimensionList_, currentDimension, text);
 }
 

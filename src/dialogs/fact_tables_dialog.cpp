@@ -125,7 +125,7 @@ void FactTablesDialog::NewFact() {
     auto fact = std::make_unique<FactTable>();
     fact->id = document.UnusedIdentity(fact->id);
     fact->PlaceInView(view);
-    currentFact = document.Add(std::move(fact));
+    currentFact = document.EditAdd(std::move(fact), "New");
     const int row = entries::Add(*factList_, FromLocal(currentFact->name), currentFact);
     RefreshFactControls();
     entries::Select(*factList_, row);
@@ -139,7 +139,7 @@ void FactTablesDialog::DeleteFact() {
     }
     int row = entries::Find(*factList_, currentFact);
     entries::Remove(*factList_, row);
-    document.DeleteItemById(currentFact->id);
+    document.EditDeleteById(currentFact->id);
     currentFact = nullptr;
     // Tables that shared the identity (only odd files have such) went too.
     const ItemList facts = document.GetFacts();
@@ -154,8 +154,7 @@ void FactTablesDialog::RenameFact(const QString& text) {
     if (currentFact == nullptr) {
         return;
     }
-    currentFact->MarkModified();
-    currentFact->name = ToLocal(text);
+    EditOf(*currentFact, [&] { currentFact->name = ToLocal(text); });
     entries::Reinsert(*factList_, currentFact, text);
 }
 

@@ -146,7 +146,7 @@ void LabelsDialog::NewLabel() {
     label->id = document.UnusedIdentity(label->id);
     label->PlaceInView(view);
     const int32_t newId = label->id;
-    const TextLabel* added = document.Add(std::move(label));
+    const TextLabel* added = document.EditAdd(std::move(label), "New");
     labels = document.GetLabels();
     labelIndex = 0;
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -163,7 +163,7 @@ void LabelsDialog::DeleteLabel() {
     if (!ValidIndex() || !ConfirmDeleteLabel(this)) {
         return;
     }
-    document.DeleteItemById(Shown()->id);
+    document.EditDeleteById(Shown()->id);
     labels = document.GetLabels();
     if (!labels.empty() && static_cast<size_t>(labelIndex) >= labels.size()) {
         labelIndex = static_cast<int32_t>(labels.size()) - 1;
@@ -179,8 +179,7 @@ void LabelsDialog::EditText() {
     std::string text = FromBoxText(*textBox_);
     if (text != label->text) {
         // A text edit is a change like any other: Save must be offered for it.
-        label->MarkModified();
-        label->text = std::move(text);
+        EditOf(*label, [&] { label->text = std::move(text); });
     }
 }
 

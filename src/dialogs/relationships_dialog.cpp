@@ -168,7 +168,9 @@ void RelationshipsDialog::Add() {
         document.FindRelationship(chosenFrom->id, chosenTo->id) != nullptr) {
         return;
     }
-    CreateRelationship(document, *chosenFrom, *chosenTo, RelationshipKind::OneToMany);
+    document.EditAddItems("New", [&] {
+        CreateRelationship(document, *chosenFrom, *chosenTo, RelationshipKind::OneToMany);
+    });
     RefreshRelationshipControls();
 }
 
@@ -177,7 +179,7 @@ void RelationshipsDialog::Delete() {
         return;
     }
     if (const Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id)) {
-        document.DeleteItemById(rel->id);
+        document.EditDeleteById(rel->id);
         DropDestroyedTables();
     }
     RefreshRelationshipControls();
@@ -207,8 +209,7 @@ void RelationshipsDialog::SetKind(int32_t kind) {
     Relationship* rel = document.FindRelationship(chosenFrom->id, chosenTo->id);
     if (rel != nullptr && rel->kind != kind) {
         // A change of kind changes the file: Save must be offered for it.
-        rel->MarkModified();
-        rel->kind = kind;
+        EditOf(*rel, [&] { rel->kind = kind; });
     }
 }
 

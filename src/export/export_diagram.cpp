@@ -23,13 +23,9 @@ namespace vorlan {
 
 namespace {
 
-// The unseen first painting stores the tables' heights; the visible one then fits the
-// relationship ends to them, as the editor's second painting does.
-void StoreHeights(VorlanDoc& document, const DrawResources& resources) {
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    QtDrawContext dc(painter, resources, &ExportMeasureDevice());
-    DrawAll(dc, document, false);
+// Lays the diagram out with the metrics its painting measures with, as the editor does.
+void LayOut(VorlanDoc& document, const DrawResources& resources) {
+    document.SetTextMetrics(std::make_shared<FixedTextMetrics>(resources.rowPitch));
 }
 
 // The extents of the diagram; an empty one gets a small blank picture.
@@ -111,7 +107,7 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     }
     const DrawResources resources = CreateDrawResources();
     document.SelectAll(false);
-    StoreHeights(document, resources);
+    LayOut(document, resources);
     const Rect area = PictureArea(document);
     // Items at the far ends of the coordinate range span more than 32 bits; the picture's size
     // would wrap around.

@@ -86,9 +86,9 @@ class DiagramItem {
     virtual void MoveBy(int32_t dx, int32_t dy) = 0;
     virtual bool HitTest(Point point) const = 0;
     virtual void AddToBounds(Rect& rect) const = 0;
-    virtual void DrawUnderlay(ItemPainter& painter) = 0;
-    virtual void DrawItem(ItemPainter& painter) = 0;
-    virtual void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) = 0;
+    virtual void DrawUnderlay(ItemPainter& painter) const = 0;
+    virtual void DrawItem(ItemPainter& painter) const = 0;
+    virtual void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const = 0;
     virtual int32_t ClipboardSize() const;
     virtual void WriteClipboard(ClipBlock& block) const;
     virtual void ReadClipboard(ClipBlock& block);
@@ -101,6 +101,8 @@ class DiagramItem {
     void PlaceInView(const ViewPlacement& view);
 
     bool IsTable() const { return IsTableCode(TypeCode()); }
+    // The document's stable name for the item; 0 until a document first takes it.
+    uint64_t Handle() const { return handle_; }
 
     int32_t x = 100;
     int32_t y = 10;
@@ -119,6 +121,8 @@ class DiagramItem {
     // The identity the document indexed the item under, so that the index can always let go
     // of the item even if its identity was changed in place.
     int32_t indexedId_ = 0;
+    uint64_t handle_ = 0;
+    const VorlanDoc* handleDoc_ = nullptr;
 };
 
 }  // namespace vorlan

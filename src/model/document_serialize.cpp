@@ -400,6 +400,7 @@ void VorlanDoc::Serialize(Archive& archive) {
         ReadBlocks(archive, loaded);
     }
     ResolveAllLinks();
+    Relayout();
 }
 
 void VorlanDoc::ReadBlocks(Archive& archive, const std::vector<DiagramItem*>& loaded) {

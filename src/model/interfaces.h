@@ -67,14 +67,14 @@ class PasteLookup {
 class ItemPainter {
   public:
     virtual ~ItemPainter() = default;
-    virtual void DrawUnderlay(Relationship& relationship) = 0;
-    virtual void DrawItem(DimensionTable& table) = 0;
-    virtual void DrawItem(FactTable& table) = 0;
-    virtual void DrawItem(TextLabel& label) = 0;
-    virtual void DrawExport(Relationship& relationship, Rect& bounds, bool linesPass) = 0;
-    virtual void DrawExport(DimensionTable& table, Rect& bounds, bool linesPass) = 0;
-    virtual void DrawExport(FactTable& table, Rect& bounds, bool linesPass) = 0;
-    virtual void DrawExport(TextLabel& label, Rect& bounds, bool linesPass) = 0;
+    virtual void DrawUnderlay(const Relationship& relationship) = 0;
+    virtual void DrawItem(const DimensionTable& table) = 0;
+    virtual void DrawItem(const FactTable& table) = 0;
+    virtual void DrawItem(const TextLabel& label) = 0;
+    virtual void DrawExport(const Relationship& relationship, Rect& bounds, bool linesPass) = 0;
+    virtual void DrawExport(const DimensionTable& table, Rect& bounds, bool linesPass) = 0;
+    virtual void DrawExport(const FactTable& table, Rect& bounds, bool linesPass) = 0;
+    virtual void DrawExport(const TextLabel& label, Rect& bounds, bool linesPass) = 0;
 };
 
 // What placement of a new table or label needs of a view.

@@ -36,13 +36,13 @@ void Relationship::AddToBounds(Rect& rect) const {
     Widen(rect, midX, std::min(fromPoint.y, toPoint.y), midX, std::max(fromPoint.y, toPoint.y));
 }
 
-void Relationship::DrawUnderlay(ItemPainter& painter) {
+void Relationship::DrawUnderlay(ItemPainter& painter) const {
     painter.DrawUnderlay(*this);
 }
 
-void Relationship::DrawItem(ItemPainter&) {}
+void Relationship::DrawItem(ItemPainter&) const {}
 
-void Relationship::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
+void Relationship::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const {
     painter.DrawExport(*this, bounds, linesPass);
 }
 

@@ -48,7 +48,7 @@ void Table::AddToBounds(Rect& rect) const {
     Widen(rect, x, y, ClampToInt32(int64_t(x) + TableWidth), ClampToInt32(int64_t(y) + height));
 }
 
-void Table::DrawUnderlay(ItemPainter&) {}
+void Table::DrawUnderlay(ItemPainter&) const {}
 
 int32_t Table::TypeCode() const {
     return kTableCode;
@@ -278,6 +278,13 @@ size_t EraseMarked(RelationshipList& list, Taken taken) {
 
 }  // namespace
 
+void Table::InsertLinkAt(bool outgoingList, size_t index, Relationship* rel) {
+    RelationshipList& list = outgoingList ? outgoing : incoming;
+    list.insert(list.begin() + std::ptrdiff_t(std::min(index, list.size())), rel);
+    // The counts are rebuilt when next asked for.
+    (outgoingList ? outgoingIds_ : incomingIds_).total = IdCounts::kStale;
+}
+
 void Table::DropMarkedRelationships() {
     const bool outCounted = Counted(outgoing, outgoingIds_);
     const bool inCounted = Counted(incoming, incomingIds_);
@@ -301,11 +308,11 @@ DimensionTable::DimensionTable() {
     name = "Dimension" + std::to_string(RaiseCounter(Counters::DimensionCounter));
 }
 
-void DimensionTable::DrawItem(ItemPainter& painter) {
+void DimensionTable::DrawItem(ItemPainter& painter) const {
     painter.DrawItem(*this);
 }
 
-void DimensionTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
+void DimensionTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const {
     painter.DrawExport(*this, bounds, linesPass);
 }
 
@@ -321,11 +328,11 @@ FactTable::FactTable() {
     name = "Fact" + std::to_string(RaiseCounter(Counters::FactCounter));
 }
 
-void FactTable::DrawItem(ItemPainter& painter) {
+void FactTable::DrawItem(ItemPainter& painter) const {
     painter.DrawItem(*this);
 }
 
-void FactTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
+void FactTable::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const {
     painter.DrawExport(*this, bounds, linesPass);
 }
 

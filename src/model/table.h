@@ -11,6 +11,7 @@
 namespace vorlan {
 
 class Relationship;
+struct ItemContent;
 
 inline constexpr int32_t TableWidth = 110;
 
@@ -25,6 +26,7 @@ class Attribute {
     std::string description;
 
     bool HasDetails() const { return type.IsSet() || notNull || !description.empty(); }
+    friend bool operator==(const Attribute&, const Attribute&) = default;
 };
 
 using AttributeList = std::vector<std::unique_ptr<Attribute>>;
@@ -42,7 +44,7 @@ class Table : public DiagramItem {
     void MoveBy(int32_t dx, int32_t dy) override;
     bool HitTest(Point point) const override;
     void AddToBounds(Rect& rect) const override;
-    void DrawUnderlay(ItemPainter& painter) override;
+    void DrawUnderlay(ItemPainter& painter) const override;
     int32_t ClipboardSize() const override;
     void WriteClipboard(ClipBlock& block) const override;
     void ReadClipboard(ClipBlock& block) override;
@@ -71,6 +73,8 @@ class Table : public DiagramItem {
     void DropIncoming(const Relationship* rel);
     // Takes every marked relationship out of both lists in one pass (document deletion).
     void DropMarkedRelationships();
+    // Puts a relationship back at a place of one of the lists (Undo of a deletion).
+    void InsertLinkAt(bool outgoingList, size_t index, Relationship* rel);
 
     // Whether the table's own records refer to the attribute (a dimension's primary key).
     virtual bool RefersTo(const Attribute* attribute) const { return false; }
@@ -86,6 +90,10 @@ class Table : public DiagramItem {
     size_t RetiredCount() const { return retired_.size(); }
 
   private:
+    friend struct ItemContent;
+    friend ItemContent ContentOf(const DiagramItem& item);
+    friend void ApplyContent(DiagramItem& item, const ItemContent& content);
+
     // Identities of a long relationship list, counted, so that the "already there" test does
     // not walk lists that files can make very long. Short lists are searched directly and
     // carry no counts. Rebuilt whenever the list changed size behind its back.
@@ -118,8 +126,8 @@ class DimensionTable : public Table {
     explicit DimensionTable(FromRecord);
 
     void Serialize(Archive& archive) override;
-    void DrawItem(ItemPainter& painter) override;
-    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;
+    void DrawItem(ItemPainter& painter) const override;
+    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const override;
     int32_t ClipboardSize() const override;
     void WriteClipboard(ClipBlock& block) const override;
     void ReadClipboard(ClipBlock& block) override;
@@ -134,8 +142,8 @@ class FactTable : public Table {
     FactTable();
     explicit FactTable(FromRecord);
 
-    void DrawItem(ItemPainter& painter) override;
-    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;
+    void DrawItem(ItemPainter& painter) const override;
+    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const override;
     int32_t TypeCode() const override { return kFactCode; }
 };
 

@@ -48,13 +48,13 @@ void TextLabel::AddToBounds(Rect& rect) const {
     Widen(rect, x, y, ClampToInt32(int64_t(x) + width), ClampToInt32(int64_t(y) + height));
 }
 
-void TextLabel::DrawUnderlay(ItemPainter&) {}
+void TextLabel::DrawUnderlay(ItemPainter&) const {}
 
-void TextLabel::DrawItem(ItemPainter& painter) {
+void TextLabel::DrawItem(ItemPainter& painter) const {
     painter.DrawItem(*this);
 }
 
-void TextLabel::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) {
+void TextLabel::DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const {
     painter.DrawExport(*this, bounds, linesPass);
 }
 

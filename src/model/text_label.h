@@ -36,9 +36,9 @@ class TextLabel : public DiagramItem {
     void MoveBy(int32_t dx, int32_t dy) override;
     bool HitTest(Point point) const override;
     void AddToBounds(Rect& rect) const override;
-    void DrawUnderlay(ItemPainter& painter) override;
-    void DrawItem(ItemPainter& painter) override;
-    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) override;
+    void DrawUnderlay(ItemPainter& painter) const override;
+    void DrawItem(ItemPainter& painter) const override;
+    void DrawExport(ItemPainter& painter, Rect& bounds, bool linesPass) const override;
     int32_t ClipboardSize() const override;
     void WriteClipboard(ClipBlock& block) const override;
     void ReadClipboard(ClipBlock& block) override;

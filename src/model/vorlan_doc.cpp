@@ -24,6 +24,11 @@ VorlanDoc::~VorlanDoc() {
     // attribute list); neither this half-destroyed document nor whoever listened to its flag
     // may be reached from there.
     onModifiedChanged = nullptr;
+    listeners_.clear();
+    // Items the history holds are in no document; they go first, while the ones they link
+    // to still stand.
+    history_.Clear();
+    open_.reset();
     for (const auto& item : items_) {
         item->owner = nullptr;
     }
@@ -32,6 +37,13 @@ VorlanDoc::~VorlanDoc() {
 }
 
 void VorlanDoc::SetModifiedFlag(bool modified) {
+    if (!modified) {
+        // Saved or loaded: this state is the one the flag is measured against.
+        history_.MarkClean();
+    } else if (applyingHistory_ || editDepth_ > 0) {
+        // The editing interface keeps the flag itself.
+        return;
+    }
     if (modified_ != modified) {
         modified_ = modified;
         if (onModifiedChanged) {
@@ -70,6 +82,19 @@ void VorlanDoc::IdBucket::Erase(DiagramItem* item) {
 void VorlanDoc::IndexAdd(DiagramItem* item) {
     item->indexedId_ = item->id;
     byId_[item->id].Insert(item);
+    TakeSlot(item);
+}
+
+void VorlanDoc::TakeSlot(DiagramItem* item) {
+    // An item keeps its handle only when it comes back to the document that gave it.
+    if (item->handleDoc_ != this || item->handle_ == 0 || item->handle_ > slots_.size() ||
+        slots_[item->handle_ - 1] != nullptr) {
+        slots_.push_back(item);
+        item->handle_ = slots_.size();
+        item->handleDoc_ = this;
+    } else {
+        slots_[item->handle_ - 1] = item;
+    }
 }
 
 void VorlanDoc::RebuildIndex() const {
@@ -85,6 +110,9 @@ void VorlanDoc::ReserveIndex(size_t more) {
 }
 
 void VorlanDoc::IndexRemove(DiagramItem* item) {
+    if (item->handle_ != 0 && item->handle_ <= slots_.size() && slots_[item->handle_ - 1] == item) {
+        slots_[item->handle_ - 1] = nullptr;
+    }
     IdBucket* bucket = byId_.Find(item->indexedId_);
     if (bucket == nullptr) {
         return;

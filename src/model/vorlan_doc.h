@@ -4,18 +4,57 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/diagram_item.h"
 #include "model/flat_id_map.h"
+#include "model/history.h"
+#include "model/item_state.h"
+#include "model/layout.h"
 
 namespace vorlan {
 
 class Table;
 class Relationship;
+class TextLabel;
+enum class RelationshipPart : int32_t;
 
 using ItemList = std::vector<DiagramItem*>;
+
+// What an edit, an Undo or a Redo changed, for the views and frames that listen.
+struct DocumentChange {
+    bool items = false;      // items added, removed or reordered
+    bool content = false;    // positions, texts, attributes, links
+    bool selection = false;  // which items are selected
+    bool history = false;    // what Undo and Redo would do
+};
+
+// Items taken out of the document, kept whole with their places in the list and in the
+// relationship lists of their tables, so that putting them back restores the document exactly.
+struct DetachedItems {
+    struct Entry {
+        std::unique_ptr<DiagramItem> item;
+        size_t index = 0;
+    };
+    struct Link {
+        Table* table = nullptr;
+        bool outgoing = false;
+        size_t index = 0;
+        Relationship* rel = nullptr;
+    };
+    struct Ends {
+        Relationship* rel = nullptr;
+        Table* from = nullptr;
+        Table* to = nullptr;
+    };
+    std::vector<Entry> entries;  // by index, ascending
+    std::vector<Link> links;     // by table, list and index, ascending
+    std::vector<Ends> ends;
+    size_t Bytes() const;
+};
 
 // One diagram: owns every item in one ordered list whose index 0 is the front.
 class VorlanDoc {
@@ -69,11 +108,133 @@ class VorlanDoc {
     bool DroppedDetails() const { return droppedDetails_; }
 
     bool IsModified() const { return modified_; }
+    // Set: the document differs from its file. Cleared (after a save or a load): the current
+    // state becomes the one Undo and Redo measure the flag against.
     void SetModifiedFlag(bool modified = true);
     // Told whenever the modified flag changes, so that frames can show it.
     std::function<void(bool)> onModifiedChanged;
 
+    // --- Handles ---
+    // The live item a handle names, or none once the item has left the document.
+    DiagramItem* Resolve(ItemHandle handle) const {
+        return handle != 0 && handle <= slots_.size() ? slots_[handle - 1] : nullptr;
+    }
+    bool IsAlive(ItemHandle handle) const { return Resolve(handle) != nullptr; }
+    template <typename T>
+    T* ResolveAs(ItemHandle handle, int32_t code) const {
+        DiagramItem* item = Resolve(handle);
+        return item != nullptr && item->TypeCode() == code ? static_cast<T*>(item) : nullptr;
+    }
+    std::vector<ItemHandle> SelectedHandles() const;
+    void SetSelection(const std::vector<ItemHandle>& handles);
+
+    // --- The editing interface: every change of a shown document goes through these. Each
+    // one becomes a step of the history (or part of the open one), lays the document out
+    // again, keeps the modified flag and tells the listeners. ---
+    int32_t EditMoveSelection(int32_t dx, int32_t dy);
+    // As a move, but runs of nudges of the same selection fold into one step.
+    int32_t EditNudgeSelection(int32_t dx, int32_t dy);
+    void EditDragPart(ItemHandle relationship, RelationshipPart part, Point point);
+    void EditResizeLabel(ItemHandle label, int32_t dx, int32_t dy);
+    void EditDeleteSelection(const std::string& stepName = "Delete");
+    void EditDeleteItem(ItemHandle handle);
+    // Every item carrying the identity, as the dialogs have always deleted.
+    void EditDeleteById(int32_t id);
+    void EditSelect(ItemHandle handle, bool selected);
+    void EditBringToFront(ItemHandle handle);
+    void EditSendToBack(ItemHandle handle);
+    // Adds a new item (a relationship to the front, anything else to the back).
+    DiagramItem* EditAddItem(std::unique_ptr<DiagramItem> item, const std::string& stepName);
+    template <typename T>
+    T* EditAdd(std::unique_ptr<T> item, const std::string& stepName) {
+        T* raw = item.get();
+        EditAddItem(std::move(item), stepName);
+        return raw;
+    }
+    // Runs `add`, which only adds items (a paste, a connection), as one step.
+    template <typename F>
+    void EditAddItems(const std::string& stepName, F&& add) {
+        const size_t mark = slots_.size();
+        BeginEdit(stepName);
+        add();
+        RecordAddedSince(mark);
+        EndEdit();
+    }
+    void EditRenameTable(ItemHandle table, const std::string& name);
+    void EditAddAttribute(ItemHandle table, const std::string& name);
+    void EditRemoveAttribute(ItemHandle table, size_t index);
+    void EditRenameAttribute(ItemHandle table, size_t index, const std::string& name);
+    // Index into the attributes, or none to clear the key.
+    void EditSetPrimaryKey(ItemHandle dimension, std::optional<size_t> index);
+    void EditSetRelationshipKind(ItemHandle relationship, int32_t kind);
+    void EditSetLabelText(ItemHandle label, const std::string& text);
+    // Any other change of one item's content, recorded by comparing before and after.
+    template <typename F>
+    void EditItem(ItemHandle handle, const std::string& stepName, F&& edit) {
+        DiagramItem* item = Resolve(handle);
+        if (item == nullptr) {
+            return;
+        }
+        BeginEdit(stepName);
+        const ItemContent before = CaptureContent(*item);
+        edit(*item);
+        RecordContent(handle, before);
+        EndEdit();
+    }
+
+    // Everything done between these two is one step (a dialog visit, a drag from press to
+    // release). They nest; the outermost name is the step's.
+    void BeginEdit(const std::string& stepName, MergeKind merge = MergeKind::None,
+                   std::vector<ItemHandle> mergeItems = {});
+    void EndEdit();
+    bool EditOpen() const { return editDepth_ > 0; }
+
+    // --- Undo and Redo ---
+    bool CanUndo() const { return !EditOpen() && history_.CanUndo(); }
+    bool CanRedo() const { return !EditOpen() && history_.CanRedo(); }
+    const std::string& UndoName() const { return history_.UndoName(); }
+    const std::string& RedoName() const { return history_.RedoName(); }
+    void Undo();
+    void Redo();
+    const History& GetHistory() const { return history_; }
+
+    // --- Listeners ---
+    int AddListener(std::function<void(const DocumentChange&)> listener);
+    void RemoveListener(int token);
+
+    // --- Layout ---
+    // The metrics the layout step measures rows with; none leaves heights as they are.
+    void SetTextMetrics(std::shared_ptr<const TextMetrics> metrics) {
+        metrics_ = std::move(metrics);
+        Relayout();
+    }
+    const TextMetrics* Metrics() const { return metrics_.get(); }
+    // Brings table heights and relationship ends up to date (after a load, a change of
+    // metrics, or direct changes made outside the editing interface).
+    void Relayout();
+
+    // Takes items and their dependent relationships out of the list, whole; and back.
+    DetachedItems Detach(const std::vector<DiagramItem*>& items);
+    void Reattach(DetachedItems& detached);
+    // Moves an item to a place in the list (front/back changes and their undoing).
+    void MoveInList(DiagramItem* item, size_t index);
+
+    // Recording, for the editing interface's own changes.
+    ItemContent CaptureContent(const DiagramItem& item) const;
+    void RecordContent(ItemHandle handle, const ItemContent& before);
+    void RecordAddedSince(size_t mark);
+    void Record(std::unique_ptr<Change> change);
+
   private:
+    void Notify(const DocumentChange& change);
+    void ApplyModifiedFromHistory();
+    // Layout inside an edit: relationship ends it fits become part of the step.
+    void LayoutIntoStep();
+    template <typename Move>
+    int32_t RecordMove(Move move, bool nudge);
+    template <typename Match>
+    void DeleteItems(const std::string& stepName, Match match);
+
     // Orders items as the list does, by their position keys.
     struct ListOrder {
         bool operator()(const DiagramItem* a, const DiagramItem* b) const {
@@ -106,6 +267,8 @@ class VorlanDoc {
     template <typename Match>
     void DeleteMatching(Match match);
     void IndexAdd(DiagramItem* item);
+    // Gives a new item its handle, or an item coming back the slot of the one it had.
+    void TakeSlot(DiagramItem* item);
     void IndexRemove(DiagramItem* item);
     void RebuildIndex() const;
     // Loading: puts a record's item where AddItem would, but leaves the indexing to
@@ -142,6 +305,17 @@ class VorlanDoc {
     mutable FlatIdMap<IdBucket> byId_;
     bool modified_ = false;
     bool droppedDetails_ = false;
+    // Handle - 1 -> the item, or none while it is out of the document.
+    std::vector<DiagramItem*> slots_;
+    History history_;
+    // The step being recorded while edits are open.
+    std::unique_ptr<Step> open_;
+    int editDepth_ = 0;
+    bool applyingHistory_ = false;
+    DocumentChange pending_;
+    std::vector<std::pair<int, std::function<void(const DocumentChange&)>>> listeners_;
+    int nextListener_ = 1;
+    std::shared_ptr<const TextMetrics> metrics_;
 };
 
 }  // namespace vorlan

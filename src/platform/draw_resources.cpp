@@ -1,6 +1,7 @@
 #include "platform/draw_resources.h"
 
 #include <QFontMetrics>
+#include <QImage>
 
 namespace vorlan {
 
@@ -49,6 +50,8 @@ DrawResources CreateDrawResources() {
     resources.BoldFont = CellHeightFont(12, kBoldWeight);
     resources.PrintFont = CellHeightFont(8, kNormalWeight);
     resources.PrintBoldFont = CellHeightFont(8, kBoldWeight);
+    QImage device(1, 1, QImage::Format_RGB32);
+    resources.rowPitch = QFontMetrics(resources.NormalFont, &device).height();
     return resources;
 }
 

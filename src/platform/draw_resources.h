@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPen>
+#include <cstdint>
 
 namespace vorlan {
 
@@ -14,6 +15,9 @@ struct DrawResources {
     QPen RedPen;
     QPen DottedPen;
     QPen ThickPen;
+    // The height of a row of NormalFont, measured on the screen-like device every painting
+    // measures on: what the layout step lays tables out with.
+    int32_t rowPitch = 0;
 };
 
 // "Arial" 12 and 8, normal and bold, sized so that the cell height is the one asked for.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -34,42 +35,33 @@ void Dot(DrawContext& dc, int64_t cx, int64_t cy) {
     dc.Ellipse(Sat(cx - DotRadius), Sat(cy - DotRadius), Sat(cx + DotRadius), Sat(cy + DotRadius));
 }
 
-void CornerDots(DrawContext& dc, const Table& table) {
+void CornerDots(DrawContext& dc, const Table& table, int64_t bottom) {
     const int64_t right = int64_t{table.x} + TableWidth;
-    const int64_t bottom = int64_t{table.y} + table.height;
     Dot(dc, table.x, table.y);
     Dot(dc, right, table.y);
     Dot(dc, right, bottom);
     Dot(dc, table.x, bottom);
 }
 
-struct TableLayout {
-    int32_t h = 0;
-    int32_t bodyTop = 0;
-    int32_t bodyBottom = 0;
-    int32_t rowTop = 0;
-};
+using TableLayout = RowBox;
 
-// Measures the row pitch with NormalFont whatever font the rows use, and stores the heights:
-// hit testing, bounds and relationship ends rely on them even for tables out of sight.
-TableLayout MeasureTable(DrawContext& dc, Table& table, int64_t rows) {
-    dc.SelectFont(SharedFont::NormalFont);
-    TableLayout layout;
-    layout.h = dc.FontCellHeight();
-    const int32_t header = Sat(int64_t{layout.h} + 2 * TextMargin);
-    layout.bodyTop = Sat(int64_t{table.y} + header);
-    layout.bodyBottom = Sat(int64_t{layout.bodyTop} + rows * layout.h + 2 * TextMargin);
-    layout.rowTop = Sat(int64_t{layout.bodyTop} + TextMargin);
-    table.headerHeight = header;
-    table.height = Sat(int64_t{layout.bodyBottom} - table.y);
-    return layout;
+// The table's box with the row pitch the layout step laid it out with. A printer measures the
+// rows of its own: its boxes follow its metrics, while the relationship ends keep the places
+// the document's layout gave them. A table never laid out is measured here, and left as it is.
+TableLayout MeasureTable(DrawContext& dc, const Table& table, int64_t rows, bool printing) {
+    int32_t pitch = ClampToInt32(int64_t{table.headerHeight} - 2 * TextMargin);
+    if (printing || table.headerHeight <= 0) {
+        dc.SelectFont(SharedFont::NormalFont);
+        pitch = dc.FontCellHeight();
+    }
+    return LayoutTable(table, rows, pitch);
 }
 
 // Whether anything of the table, dots included, can reach the output.
-bool TableVisible(const DrawContext& dc, const Table& table) {
+bool TableVisible(const DrawContext& dc, const Table& table, const TableLayout& layout) {
     return dc.RectVisible(Sat(int64_t{table.x} - DotRadius), Sat(int64_t{table.y} - DotRadius),
                           Sat(int64_t{table.x} + TableWidth + DotRadius),
-                          Sat(int64_t{table.y} + table.height + DotRadius));
+                          Sat(int64_t{layout.bodyBottom} + DotRadius));
 }
 
 void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& layout,
@@ -90,7 +82,7 @@ class RowWindow {
           left_(Sat(int64_t{table.x} + TextMargin)),
           right_(Sat(int64_t{table.x} + TableWidth - TextMargin)),
           top_(layout.rowTop),
-          pitch_(layout.h) {
+          pitch_(layout.pitch) {
         if (rows <= 0 || !AnyShown(0, rows)) {
             return;
         }
@@ -151,13 +143,13 @@ void Widen(Rect& bounds, const Table& table) {
 
 ItemRenderer::ItemRenderer(DrawContext& dc, bool printing) : dc_(dc), printing_(printing) {}
 
-void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool dots) {
+void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, bool dots) {
     const std::vector<const Attribute*> inherited = InheritedKeys(table);
     // A key kept alive after its attribute left the list still gets its row; counting the rows
     // actually drawn keeps that row inside the box.
     const int64_t rows = DrawnRowCount(table);
-    TableLayout layout = MeasureTable(dc_, table, rows);
-    if (!TableVisible(dc_, table)) {
+    TableLayout layout = MeasureTable(dc_, table, rows, printFonts);
+    if (!TableVisible(dc_, table, layout)) {
         return;
     }
     dc_.SelectStock(StockObject::BlackPen);
@@ -182,15 +174,15 @@ void ItemRenderer::DrawDimension(DimensionTable& table, bool printFonts, bool do
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackBrush);
-        CornerDots(dc_, table);
+        CornerDots(dc_, table, layout.bodyBottom);
     }
 }
 
-void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
+void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) {
     const std::vector<const Attribute*> inherited = InheritedKeys(table);
     const int64_t rows = DrawnRowCount(table);
-    TableLayout layout = MeasureTable(dc_, table, rows);
-    if (!TableVisible(dc_, table)) {
+    TableLayout layout = MeasureTable(dc_, table, rows, printFonts);
+    if (!TableVisible(dc_, table, layout)) {
         return;
     }
     dc_.SelectStock(StockObject::WhiteBrush);
@@ -208,11 +200,11 @@ void ItemRenderer::DrawFact(FactTable& table, bool printFonts, bool dots) {
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackPen);
         dc_.SelectStock(StockObject::BlackBrush);
-        CornerDots(dc_, table);
+        CornerDots(dc_, table, layout.bodyBottom);
     }
 }
 
-void ItemRenderer::DrawLabel(TextLabel& label, bool printFonts, bool dots) {
+void ItemRenderer::DrawLabel(const TextLabel& label, bool printFonts, bool dots) {
     const int32_t right = Sat(int64_t{label.x} + label.width);
     const int32_t bottom = Sat(int64_t{label.y} + label.height);
     if (!dc_.RectVisible(Sat(int64_t{label.x} - DotRadius), Sat(int64_t{label.y} - DotRadius),
@@ -259,11 +251,10 @@ void ItemRenderer::DrawLinks(const Relationship& relationship) {
     dc_.LineTo(to.x, to.y);
 }
 
-void ItemRenderer::DrawUnderlay(Relationship& relationship) {
+void ItemRenderer::DrawUnderlay(const Relationship& relationship) {
     if (relationship.fromTable == nullptr || relationship.toTable == nullptr) {
         return;
     }
-    relationship.FitEndsToTables();
     const Point from = relationship.fromPoint;
     const Point to = relationship.toPoint;
     const int64_t reach = StubLength + DotRadius;
@@ -284,19 +275,19 @@ void ItemRenderer::DrawUnderlay(Relationship& relationship) {
     }
 }
 
-void ItemRenderer::DrawItem(DimensionTable& table) {
+void ItemRenderer::DrawItem(const DimensionTable& table) {
     DrawDimension(table, printing_, true);
 }
 
-void ItemRenderer::DrawItem(FactTable& table) {
+void ItemRenderer::DrawItem(const FactTable& table) {
     DrawFact(table, printing_, true);
 }
 
-void ItemRenderer::DrawItem(TextLabel& label) {
+void ItemRenderer::DrawItem(const TextLabel& label) {
     DrawLabel(label, printing_, true);
 }
 
-void ItemRenderer::DrawExport(Relationship& relationship, Rect& bounds, bool linesPass) {
+void ItemRenderer::DrawExport(const Relationship& relationship, Rect& bounds, bool linesPass) {
     if (!linesPass) {
         return;
     }
@@ -310,7 +301,7 @@ void ItemRenderer::DrawExport(Relationship& relationship, Rect& bounds, bool lin
     relationship.AddToBounds(bounds);
 }
 
-void ItemRenderer::DrawExport(DimensionTable& table, Rect& bounds, bool linesPass) {
+void ItemRenderer::DrawExport(const DimensionTable& table, Rect& bounds, bool linesPass) {
     if (linesPass) {
         return;
     }
@@ -318,7 +309,7 @@ void ItemRenderer::DrawExport(DimensionTable& table, Rect& bounds, bool linesPas
     Widen(bounds, table);
 }
 
-void ItemRenderer::DrawExport(FactTable& table, Rect& bounds, bool linesPass) {
+void ItemRenderer::DrawExport(const FactTable& table, Rect& bounds, bool linesPass) {
     if (linesPass) {
         return;
     }
@@ -326,7 +317,7 @@ void ItemRenderer::DrawExport(FactTable& table, Rect& bounds, bool linesPass) {
     Widen(bounds, table);
 }
 
-void ItemRenderer::DrawExport(TextLabel& label, Rect& bounds, bool linesPass) {
+void ItemRenderer::DrawExport(const TextLabel& label, Rect& bounds, bool linesPass) {
     if (linesPass) {
         return;
     }

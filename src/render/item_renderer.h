@@ -4,13 +4,13 @@
 
 #include "model/geometry.h"
 #include "model/interfaces.h"
+#include "model/layout.h"
 #include "platform/draw_context.h"
 
 namespace vorlan {
 
 class Table;
 
-inline constexpr int32_t TextMargin = 3;
 inline constexpr int32_t DotRadius = 2;
 
 // Draws the items of a diagram into one drawing context. `printing` selects the print fonts.
@@ -18,19 +18,19 @@ class ItemRenderer : public ItemPainter {
   public:
     ItemRenderer(DrawContext& dc, bool printing);
 
-    void DrawUnderlay(Relationship& relationship) override;
-    void DrawItem(DimensionTable& table) override;
-    void DrawItem(FactTable& table) override;
-    void DrawItem(TextLabel& label) override;
-    void DrawExport(Relationship& relationship, Rect& bounds, bool linesPass) override;
-    void DrawExport(DimensionTable& table, Rect& bounds, bool linesPass) override;
-    void DrawExport(FactTable& table, Rect& bounds, bool linesPass) override;
-    void DrawExport(TextLabel& label, Rect& bounds, bool linesPass) override;
+    void DrawUnderlay(const Relationship& relationship) override;
+    void DrawItem(const DimensionTable& table) override;
+    void DrawItem(const FactTable& table) override;
+    void DrawItem(const TextLabel& label) override;
+    void DrawExport(const Relationship& relationship, Rect& bounds, bool linesPass) override;
+    void DrawExport(const DimensionTable& table, Rect& bounds, bool linesPass) override;
+    void DrawExport(const FactTable& table, Rect& bounds, bool linesPass) override;
+    void DrawExport(const TextLabel& label, Rect& bounds, bool linesPass) override;
 
   private:
-    void DrawDimension(DimensionTable& table, bool printFonts, bool dots);
-    void DrawFact(FactTable& table, bool printFonts, bool dots);
-    void DrawLabel(TextLabel& label, bool printFonts, bool dots);
+    void DrawDimension(const DimensionTable& table, bool printFonts, bool dots);
+    void DrawFact(const FactTable& table, bool printFonts, bool dots);
+    void DrawLabel(const TextLabel& label, bool printFonts, bool dots);
     void DrawLinks(const Relationship& relationship);
 
     DrawContext& dc_;

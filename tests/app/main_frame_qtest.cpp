@@ -145,8 +145,9 @@ class MainFrameTest : public QObject {
                               "Print Pre&view|", "P&rint Setup...|", "Fit to page|", "-",
                               "Recent File|", "-", "E&xit|Ctrl+Q"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Edit")),
-                 QStringList({"Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V", "&Delete|Del", "-",
-                              "Copy Dia&gram|", "-", "Select &All|Ctrl+A"}));
+                 QStringList({"&Undo|Ctrl+Z", "&Redo|Ctrl+Y", "-", "Cu&t|Ctrl+X", "&Copy|Ctrl+C",
+                              "&Paste|Ctrl+V", "&Delete|Del", "-", "Copy Dia&gram|", "-",
+                              "Select &All|Ctrl+A"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Insert")),
                  QStringList({"Facts...|Shift+F", "Dimensions...|Shift+D",
                               "Relationships...|Shift+R", "Labels...|Shift+L"}));
@@ -335,7 +336,10 @@ class MainFrameTest : public QObject {
                 if (action->isSeparator() || id == 0 || recentFile) {
                     continue;
                 }
-                const bool expected = IsFrameworkCommand(id) || VorlanView::HandlesCommand(id);
+                // A new document has nothing to undo or redo.
+                const bool history = id == cmd::EditUndo || id == cmd::EditRedo;
+                const bool expected =
+                    !history && (IsFrameworkCommand(id) || VorlanView::HandlesCommand(id));
                 QVERIFY2(action->isEnabled() == expected, qPrintable(action->text()));
             }
         }
@@ -404,6 +408,42 @@ class MainFrameTest : public QObject {
         QVERIFY(fit->isChecked());
     }
 
+    // The Edit menu names the step Undo and Redo would take; the title's mark follows the
+    // saved state through them.
+    void undoAndRedoNameTheirStep() {
+        ChildFrame* child = NewDocument();
+        VorlanDoc& doc = child->Document();
+        QAction* undo = frame_->Action(cmd::EditUndo);
+        QAction* redo = frame_->Action(cmd::EditRedo);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+        DimensionTable* table = doc.EditAdd(std::make_unique<DimensionTable>(), "New");
+        doc.SelectAll(false);
+        doc.EditSelect(table->Handle(), true);
+        doc.EditNudgeSelection(1, 0);
+        doc.EditNudgeSelection(0, 1);  // runs of nudges are one step
+        QApplication::processEvents();
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Move"));
+        QCOMPARE(undo->statusTip(), QStringLiteral("Undo the last action: Move"));
+        QVERIFY(undo->isEnabled() && !redo->isEnabled());
+        QVERIFY(child->isWindowModified());
+
+        QVERIFY(frame_->OnCommand(cmd::EditUndo));
+        QCOMPARE(undo->text(), QStringLiteral("&Undo New"));
+        QCOMPARE(redo->text(), QStringLiteral("&Redo Move"));
+        QVERIFY(redo->isEnabled());
+        QVERIFY(frame_->OnCommand(cmd::EditUndo));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!child->isWindowModified());  // back at the empty document it started as
+        QCOMPARE(doc.ItemCount(), size_t(0));
+        QVERIFY(frame_->OnCommand(cmd::EditRedo));
+        QVERIFY(frame_->OnCommand(cmd::EditRedo));
+        QCOMPARE(doc.ItemCount(), size_t(1));
+        QCOMPARE(table->x, 101);
+        QVERIFY(doc.IsModified());
+    }
+
     void toolbarButtons() {
         QStringList shown;
         for (QAction* action : frame_->ToolBar()->actions()) {
@@ -414,8 +454,9 @@ class MainFrameTest : public QObject {
             QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
             shown << QString::number(action->data().toInt());
         }
-        QCOMPARE(shown.join(' '), QStringLiteral("57600 57601 57603 | 57635 57634 57637 32776 | "
-                                                 "57607 | 32772 32773 32774 32779 | 32777 32778"));
+        QCOMPARE(shown.join(' '),
+                 QStringLiteral("57600 57601 57603 | 57635 57634 57637 32776 | "
+                                "57607 | 32810 32811 | 32772 32773 32774 32779 | 32777 32778"));
         QCOMPARE(frame_->ToolBar()->iconSize(), QSize(16, 16));
 
         struct Texts {

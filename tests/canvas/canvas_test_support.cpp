@@ -105,6 +105,8 @@ ViewHarness::~ViewHarness() {
 }
 
 void ViewHarness::Drain() {
+    // Tests build their diagrams by writing items directly, past the editing interface.
+    doc.Relayout();
     // A painting may queue the next one; a few rounds let such chains run out.
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents();

@@ -70,7 +70,7 @@ void GestureConnectTest::dimensionToFactJoinsWithoutQuestion() {
     GestureDriver mouse(*f.view);
     mouse.Press(Centre(*dim));
     QVERIFY(f.view->connecting);
-    QCOMPARE(f.view->connectSource, dim);
+    QCOMPARE(f.view->connectSource, dim->Handle());
     mouse.Move(Point{300, 130});
     QCOMPARE(f.view->connectEnd, (Point{300, 130}));
     QCOMPARE(f.view->connectStart, Centre(*dim));
@@ -84,7 +84,6 @@ void GestureConnectTest::dimensionToFactJoinsWithoutQuestion() {
     QCOMPARE(rel->toTable, fact);
     QCOMPARE(rel->Kind(), RelationshipKind::OneToMany);
     QVERIFY(!f.view->connecting);
-    QVERIFY(f.view->secondPaintPending);
     QVERIFY(f.doc.IsModified());
 
     // The same gesture again: the relationship exists, yet the document counts as modified.
@@ -131,7 +130,6 @@ void GestureConnectTest::twoDimensionsAskThePrompt() {
     }
     // Cancel too: a connection that ends over an item marks the document.
     QVERIFY(f.doc.IsModified());
-    QVERIFY(f.view->secondPaintPending);
 }
 
 void GestureConnectTest::gestureWithoutBothItemsCreatesNothing_data() {
@@ -161,7 +159,6 @@ void GestureConnectTest::gestureWithoutBothItemsCreatesNothing() {
     QVERIFY(f.doc.GetRelationships().empty());
     QVERIFY(!f.doc.IsModified());
     QVERIFY(!f.view->connecting);  // the rubber line is gone with the repaint
-    QVERIFY(!f.view->secondPaintPending);
 }
 
 void GestureConnectTest::pressOnOverlapTakesTheBackItem() {
@@ -259,7 +256,7 @@ void GestureConnectTest::itemDeletedDuringGesture() {
     f.app.canvasMode = CanvasMode::Select;
     const Point fromEnd{rel->fromPoint.x - 5, rel->fromPoint.y};
     mouse.Press(fromEnd);
-    QCOMPARE(f.view->dragRelationship, rel);
+    QCOMPARE(f.view->dragRelationship, rel->Handle());
     f.doc.DeleteItemById(other->id);  // takes its relationship along
     mouse.Move(Point{fromEnd.x + 30, fromEnd.y + 30});
     mouse.Release(Point{fromEnd.x + 30, fromEnd.y + 30});
@@ -283,7 +280,7 @@ void GestureConnectTest::contextMenuOnlyOverHitItems() {
         mouse.Release(at, Qt::NoModifier, Qt::RightButton);
         QTest::qWait(100);
         QVERIFY(!seen);
-        QCOMPARE(f.view->contextItem, nullptr);
+        QCOMPARE(f.view->contextItem, ItemHandle(0));
     }
 
     // A table reaching under the vertical scroll bar: a right release over the bar is not
@@ -299,7 +296,7 @@ void GestureConnectTest::contextMenuOnlyOverHitItems() {
     mouse.Release(overBar, Qt::NoModifier, Qt::RightButton);
     QTest::qWait(100);
     QVERIFY(!seen);
-    QCOMPARE(f.view->contextItem, nullptr);
+    QCOMPARE(f.view->contextItem, ItemHandle(0));
 }
 
 void GestureConnectTest::contextMenuCommandActsOnItem() {
@@ -335,7 +332,7 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
     QCOMPARE(texts, (QStringList{"Bring to Front", "Send to Back"}));
     QVERIFY(tips.seen.contains("Send object to background"));
     QCOMPARE(tips.seen.last(), QString());  // cleared when the menu closed
-    QCOMPARE(f.view->contextItem, dim);
+    QCOMPARE(f.view->contextItem, dim->Handle());
     QCOMPARE(f.doc.IndexOf(dim), int64_t(f.doc.ItemCount() - 1));
     QCOMPARE(f.view->cursor(), f.resources->ArrowCursor);
     // The right button never changes the selection.
@@ -363,7 +360,7 @@ void GestureConnectTest::contextMenuFromTheKeyboard() {
         menuKey();
         QTest::qWait(100);
         QVERIFY(!seen);
-        QCOMPARE(f.view->contextItem, nullptr);
+        QCOMPARE(f.view->contextItem, ItemHandle(0));
     }
 
     dim->selected = true;
@@ -381,18 +378,18 @@ void GestureConnectTest::contextMenuFromTheKeyboard() {
     });
     menuKey();
     QVERIFY(seen);
-    QCOMPARE(f.view->contextItem, dim);
+    QCOMPARE(f.view->contextItem, dim->Handle());
     QCOMPARE(f.doc.IndexOf(dim), int64_t(f.doc.ItemCount() - 1));
     // At the item, not wherever the pointer happens to be.
     QCOMPARE(f.view->mapFromGlobal(shownAt), QPoint(dim->x + 10, dim->y + 10));
 
     // Shift+F10 does the same.
     seen = false;
-    f.view->contextItem = nullptr;
+    f.view->contextItem = 0;
     WhenPopupOpens(seen, [](QMenu&) {});
     QTest::keyClick(f.view.get(), Qt::Key_F10, Qt::ShiftModifier);
     QVERIFY(seen);
-    QCOMPARE(f.view->contextItem, dim);
+    QCOMPARE(f.view->contextItem, dim->Handle());
 }
 
 QTEST_MAIN(GestureConnectTest)

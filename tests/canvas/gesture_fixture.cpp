@@ -51,6 +51,8 @@ void ViewFixture::PrepareTable(Table& table) {
 }
 
 void ViewFixture::Settle() {
+    // Tests build their diagrams by writing items directly, past the editing interface.
+    doc.Relayout();
     view->grab();
 }
 

@@ -154,6 +154,17 @@ void GestureSelectTest::dragMovesSelectionWithRelationshipEnds() {
     QCOMPARE(toStill->toPoint, (Point{stillTo.x + 10, stillTo.y + 5}));
     QVERIFY(a->selected && b->selected);
     QVERIFY(f.doc.IsModified());
+
+    // The drag from press to release is one step: one Undo puts everything back.
+    QCOMPARE(f.doc.UndoName(), std::string("Move"));
+    f.doc.Undo();
+    QCOMPARE((Point{a->x, a->y}), aAt);
+    QCOMPARE((Point{b->x, b->y}), bAt);
+    QCOMPARE(rel->fromPoint, from);
+    QCOMPARE(toStill->toPoint, stillTo);
+    QVERIFY(!f.doc.IsModified());
+    f.doc.Redo();
+    QCOMPARE((Point{a->x, a->y}), (Point{aAt.x + 10, aAt.y + 5}));
 }
 
 void GestureSelectTest::dragPastTheWindowEdgeStopsAtTheLastPointInside() {
@@ -182,6 +193,12 @@ void GestureSelectTest::dragRelationshipPart() {
     ViewFixture f;
     DimensionTable* a = f.AddDimension("A", 100, 100);
     FactTable* b = f.AddFact("B", 400, 100);
+    // Tall enough that the ends placed at the bodies' middles need no fitting.
+    for (Table* t : std::initializer_list<Table*>{a, b}) {
+        for (int i = 0; i < 3; ++i) {
+            t->AddAttributeNamed("row");
+        }
+    }
     Relationship* rel = f.Join(*a, *b);
     f.Settle();
     rel->PlaceEnds();
@@ -222,7 +239,7 @@ void GestureSelectTest::dragRelationshipPart() {
 
     mouse.Press(press);
     QCOMPARE(f.view->dragPart, part);
-    QCOMPARE(f.view->dragRelationship, rel);
+    QCOMPARE(f.view->dragRelationship, rel->Handle());
     mouse.Move(Point{(press.x + target.x) / 2, (press.y + target.y) / 2});
     mouse.Move(target);
     mouse.Release(target);

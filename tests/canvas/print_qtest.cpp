@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -14,6 +15,8 @@
 #include "canvas/command_ids.h"
 #include "canvas/print_job.h"
 #include "canvas_test_support.h"
+#include "model/layout.h"
+#include "platform/app_resources.h"
 #include "platform/recording_draw_context.h"
 #include "render/view_painting.h"
 
@@ -39,6 +42,8 @@ DimensionTable* BlankTable(ViewHarness& h, int32_t x, int32_t y, int rows) {
     for (int i = 0; i < rows; ++i) {
         table->AddAttributeNamed("");
     }
+    // Built past the editing interface: laid out by hand.
+    h.doc.Relayout();
     return table;
 }
 
@@ -238,9 +243,15 @@ void PrintTest::pdfAtHundredUnitsPerInch() {
     table->selected = true;
     const QString path = dir_.filePath("units.pdf");
     int32_t pageWidthUnits = 0;
+    // The printer measures the rows of its tables with the normal font on its own device.
+    int32_t printedHeader = 0;
+    int32_t printedHeight = 0;
     {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdf(printer, path);
+        const int32_t pitch = QFontMetrics(h.resources->draw.NormalFont, &printer).height();
+        printedHeader = pitch + 2 * TextMargin;
+        printedHeight = printedHeader + 3 * pitch + 2 * TextMargin;
         QCOMPARE(printer.widthMM(), 190);
         pageWidthUnits = int32_t(printer.widthMM() * InchesPerMillimetre * 100);
         QVERIFY(PrintDocumentTo(h.doc, h.app, printer).printed);
@@ -256,8 +267,8 @@ void PrintTest::pdfAtHundredUnitsPerInch() {
     const double left = PagePixel(5, unitsPerInch);
     // Outlines end one unit inside their right and bottom coordinates.
     const double right = PagePixel(5 + TableWidth - 1, unitsPerInch);
-    const double top = PagePixel(5 + table->headerHeight, unitsPerInch);
-    const double bottom = PagePixel(5 + table->height - 1, unitsPerInch);
+    const double top = PagePixel(5 + printedHeader, unitsPerInch);
+    const double bottom = PagePixel(5 + printedHeight - 1, unitsPerInch);
     const auto near = [](int got, double want) { return std::abs(got - want) <= 2.5; };
     QVERIFY2(near(dark.left(), left),
              qPrintable(QString("left %1 vs %2").arg(dark.left()).arg(left)));

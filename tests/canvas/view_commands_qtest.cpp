@@ -27,6 +27,7 @@ bool Repainted(ViewHarness& h, int command) {
 class ViewCommandsTest : public QObject {
     Q_OBJECT
   private slots:
+    void undoInOneViewShowsInTheOther();
     void handlesOnlyViewCommands();
     void arrowsMoveSelection_data();
     void arrowsMoveSelection();
@@ -94,7 +95,6 @@ void ViewCommandsTest::arrowsMoveSelection() {
     // The ends of the relationship go along with their tables.
     QCOMPARE(rel->fromPoint, (Point{relFrom.x + dx, relFrom.y + dy}));
     QVERIFY(h.doc.IsModified());
-    QVERIFY(!h.view->secondPaintPending);
 }
 
 void ViewCommandsTest::arrowsWithNothingSelected() {
@@ -114,7 +114,6 @@ void ViewCommandsTest::selectAllKeepsModified() {
     QVERIFY(Repainted(h, cmd::SelectAll));
     QCOMPARE(h.Selected().size(), size_t(2));
     QVERIFY(!h.doc.IsModified());
-    QVERIFY(!h.view->secondPaintPending);
 }
 
 void ViewCommandsTest::deleteAnsweredNo() {
@@ -132,7 +131,6 @@ void ViewCommandsTest::deleteAnsweredNo() {
     QVERIFY(a->selected);
     QVERIFY(!b->selected);
     QVERIFY(!h.doc.IsModified());
-    QVERIFY(!h.view->secondPaintPending);
 }
 
 void ViewCommandsTest::deleteAnsweredYes() {
@@ -146,7 +144,6 @@ void ViewCommandsTest::deleteAnsweredYes() {
     QVERIFY(h.view->HandleCommand(cmd::EditDelete));
     QCOMPARE(answers.questions.size(), size_t(1));
     QCOMPARE(h.doc.ItemCount(), size_t(3));
-    QVERIFY(h.view->secondPaintPending);
     QVERIFY(!h.doc.IsModified());
     h.Drain();
 
@@ -157,9 +154,8 @@ void ViewCommandsTest::deleteAnsweredYes() {
     QCOMPARE(answers.questions.size(), size_t(2));
     QCOMPARE(h.doc.ItemCount(), size_t(0));
     QVERIFY(h.doc.IsModified());
-    QVERIFY(h.view->secondPaintPending);
     h.Drain();
-    QCOMPARE(h.view->PaintCount(), before + 2);
+    QCOMPARE(h.view->PaintCount(), before + 1);
 }
 
 void ViewCommandsTest::deleteDropsHeldReferences() {
@@ -171,24 +167,25 @@ void ViewCommandsTest::deleteDropsHeldReferences() {
     Relationship* rel = h.Join(*a, *b);
     VorlanView& v = *h.view;
     // A gesture still holds items when the Delete key arrives mid-drag.
-    v.dragRelationship = rel;
+    v.dragRelationship = rel->Handle();
     v.dragPart = RelationshipPart::Middle;
-    v.connectSource = a;
+    v.connectSource = a->Handle();
     v.connecting = true;
-    v.contextItem = b;
+    v.contextItem = b->Handle();
+    const ItemHandle bHandle = b->Handle();
     a->selected = true;
     QVERIFY(v.HandleCommand(cmd::EditDelete));
-    QCOMPARE(v.dragRelationship, nullptr);
+    QCOMPARE(v.dragRelationship, ItemHandle(0));
     QCOMPARE(v.dragPart, RelationshipPart::None);
-    QCOMPARE(v.connectSource, nullptr);
+    QCOMPARE(v.connectSource, ItemHandle(0));
     QVERIFY(!v.connecting);
-    QCOMPARE(v.contextItem, static_cast<DiagramItem*>(b));
+    QCOMPARE(v.contextItem, bHandle);
 
     // References to surviving items are left alone.
-    v.contextItem = kept;
+    v.contextItem = kept->Handle();
     b->selected = true;
     QVERIFY(v.HandleCommand(cmd::EditDelete));
-    QCOMPARE(v.contextItem, static_cast<DiagramItem*>(kept));
+    QCOMPARE(v.contextItem, kept->Handle());
     QCOMPARE(h.doc.ItemCount(), size_t(1));
 }
 
@@ -233,12 +230,12 @@ void ViewCommandsTest::restackContextItem() {
     FactTable* c = h.AddFact("c", 30, 30);
     QCOMPARE(h.doc.IndexOf(c), int64_t(2));
     h.doc.SetModifiedFlag(false);
-    h.view->contextItem = c;
+    h.view->contextItem = c->Handle();
     QVERIFY(Repainted(h, cmd::BringToFront));
     QCOMPARE(h.doc.IndexOf(c), int64_t(0));
     QVERIFY(h.doc.IsModified());
     h.doc.SetModifiedFlag(false);
-    h.view->contextItem = a;
+    h.view->contextItem = a->Handle();
     QVERIFY(Repainted(h, cmd::SendToBack));
     QCOMPARE(h.doc.IndexOf(a), int64_t(2));
     QCOMPARE(h.doc.IndexOf(b), int64_t(1));
@@ -246,7 +243,7 @@ void ViewCommandsTest::restackContextItem() {
 
     // No context item: nothing moves, but the view still repaints.
     h.doc.SetModifiedFlag(false);
-    h.view->contextItem = nullptr;
+    h.view->contextItem = 0;
     QVERIFY(Repainted(h, cmd::BringToFront));
     QCOMPARE(h.doc.IndexOf(c), int64_t(0));
     QVERIFY(!h.doc.IsModified());
@@ -256,13 +253,13 @@ void ViewCommandsTest::restackGoneContextItem() {
     ViewHarness h;
     DimensionTable* a = h.AddDimension("a", 10, 10);
     h.AddDimension("b", 20, 20);
-    h.view->contextItem = a;
+    h.view->contextItem = a->Handle();
     // Deleted behind the view's back, e.g. by a dialog: the pointer is stale.
     h.doc.DeleteItemById(a->id);
     h.doc.SetModifiedFlag(false);
     QVERIFY(h.view->HandleCommand(cmd::BringToFront));
     QVERIFY(h.view->HandleCommand(cmd::SendToBack));
-    QCOMPARE(h.view->contextItem, nullptr);
+    QCOMPARE(h.view->contextItem, ItemHandle(0));
     QCOMPARE(h.doc.ItemCount(), size_t(1));
     QVERIFY(!h.doc.IsModified());
 }
@@ -286,7 +283,6 @@ void ViewCommandsTest::insertCommandsRunEditor() {
     size_t n = 0;
     for (const Case& c : cases) {
         h.Drain();
-        v.secondPaintPending = false;
         const uint64_t before = v.PaintCount();
         QVERIFY(v.HandleCommand(c.command));
         ++n;
@@ -294,9 +290,8 @@ void ViewCommandsTest::insertCommandsRunEditor() {
         QCOMPARE(h.editor.calls.back(), std::string(c.dialog));
         QCOMPARE(h.editor.firsts.back(), nullptr);
         QCOMPARE(seen, &v);
-        QVERIFY(v.secondPaintPending);
         h.Drain();
-        QCOMPARE(v.PaintCount(), before + 2);
+        QCOMPARE(v.PaintCount(), before + 1);
     }
     QCOMPARE(h.doc.ItemCount(), size_t(4));
 
@@ -306,7 +301,6 @@ void ViewCommandsTest::insertCommandsRunEditor() {
     const uint64_t before = v.PaintCount();
     QVERIFY(v.HandleCommand(cmd::InsertFacts));
     QCOMPARE(h.editor.calls.size(), n);
-    QVERIFY(!v.secondPaintPending);
     h.Drain();
     QCOMPARE(v.PaintCount(), before);
 }
@@ -323,7 +317,6 @@ void ViewCommandsTest::copyDiagramKeepsSelection() {
     QVERIFY(Repainted(h, cmd::CopyDiagram));
     QCOMPARE(h.Selected(), std::vector<DiagramItem*>{b});
     QVERIFY(!h.doc.IsModified());
-    QVERIFY(!h.view->secondPaintPending);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr && !data->formats().isEmpty());
 
@@ -344,14 +337,12 @@ void ViewCommandsTest::cutAndPaste() {
     a->selected = true;
     h.doc.SetModifiedFlag(false);
     QVERIFY(h.view->HandleCommand(cmd::EditCut));
-    QVERIFY(h.view->secondPaintPending);
     QCOMPARE(h.doc.ItemCount(), size_t(1));
     QVERIFY(h.doc.IsModified());
     h.Drain();
 
     h.doc.SetModifiedFlag(false);
     QVERIFY(h.view->HandleCommand(cmd::EditPaste));
-    QVERIFY(h.view->secondPaintPending);
     QCOMPARE(h.doc.ItemCount(), size_t(2));
     QCOMPARE(h.doc.GetDimensions().size(), size_t(1));
     QVERIFY(h.doc.IsModified());
@@ -360,9 +351,39 @@ void ViewCommandsTest::cutAndPaste() {
     h.doc.SelectAll(false);
     h.doc.SetModifiedFlag(false);
     QVERIFY(h.view->HandleCommand(cmd::EditCopy));
-    QVERIFY(h.view->secondPaintPending);
     QCOMPARE(h.doc.ItemCount(), size_t(2));
     QVERIFY(!h.doc.IsModified());
+}
+
+// Two windows of one document share its history: a Delete in one is undone from the other,
+// and both show the item again.
+void ViewCommandsTest::undoInOneViewShowsInTheOther() {
+    ViewHarness h;
+    BoxAnswers answers(true);
+    VorlanView other(h.doc, h.app);
+    other.resize(400, 300);
+    other.show();
+    DimensionTable* a = h.AddDimension("a", 10, 10);
+    FactTable* b = h.AddFact("b", 200, 10);
+    h.Join(*a, *b);
+    h.Drain();
+    a->selected = true;
+    const ItemHandle handle = a->Handle();
+    other.contextItem = handle;
+    QVERIFY(h.view->HandleCommand(cmd::EditDelete));
+    QCOMPARE(h.doc.ItemCount(), size_t(1));
+    QCOMPARE(other.contextItem, ItemHandle(0));  // the other view let go of the deleted item
+    h.Drain();
+    const uint64_t otherBefore = other.PaintCount();
+    QVERIFY(other.HandleCommand(cmd::EditUndo));
+    QCOMPARE(h.doc.ItemCount(), size_t(3));
+    QVERIFY(h.doc.IsAlive(handle));
+    QVERIFY(a->selected);
+    h.Drain();
+    QVERIFY(other.PaintCount() > otherBefore);
+    QVERIFY(h.view->HandleCommand(cmd::EditRedo));
+    QCOMPARE(h.doc.ItemCount(), size_t(1));
+    QVERIFY(!h.doc.IsAlive(handle));
 }
 
 QTEST_MAIN(ViewCommandsTest)

@@ -25,7 +25,7 @@ class ViewPaintTest : public QObject {
   private slots:
     void canvasPointShownAtOriginOffset();
     void rubberLineUnderItemsSelectionBoxOver();
-    void secondPaintingShowsNothingThenOneMore();
+    void layoutNeedsNoPainting();
     void frameCoversWholeCanvasArea();
 };
 
@@ -33,6 +33,7 @@ void ViewPaintTest::canvasPointShownAtOriginOffset() {
     ViewHarness h;
     VorlanView& v = *h.view;
     DimensionTable* table = BlankRows(h.AddDimension("", 250, 150), 3);
+    h.doc.Relayout();
     v.canvasOrigin = Point{-200, -100};
     v.repaint();
     const QImage& frame = v.ShownFrame();
@@ -54,7 +55,8 @@ void ViewPaintTest::rubberLineUnderItemsSelectionBoxOver() {
     ViewHarness h;
     VorlanView& v = *h.view;
     FactTable* table = BlankRows(h.AddFact("", 150, 60), 8);
-    v.repaint();  // fixes the table's height
+    h.doc.Relayout();
+    v.repaint();
     const int bodyTop = table->y + table->headerHeight;
     QVERIFY(table->y + table->height > 120);
 
@@ -96,27 +98,29 @@ void ViewPaintTest::rubberLineUnderItemsSelectionBoxOver() {
     }
 }
 
-void ViewPaintTest::secondPaintingShowsNothingThenOneMore() {
+void ViewPaintTest::layoutNeedsNoPainting() {
     ViewHarness h;
     VorlanView& v = *h.view;
+    h.Drain();
     QCOMPARE(DarkBounds(v.ShownFrame()), QRect());
 
-    DimensionTable* table = BlankRows(h.AddDimension("", 40, 30), 4);
-    table->height = 0;
-    v.secondPaintPending = true;
+    // Added through the document's editing interface: laid out at once, before any painting.
     const uint64_t before = v.PaintCount();
-    v.repaint();
-    QCOMPARE(v.PaintCount(), before + 1);
-    QVERIFY(!v.secondPaintPending);
-    // Drawn off-screen only: the heights are fresh, the window still shows the old picture.
-    QVERIFY(table->height > table->headerHeight);
-    QCOMPARE(DarkBounds(v.ShownFrame()), QRect());
+    auto made = std::make_unique<DimensionTable>();
+    made->x = 40;
+    made->y = 30;
+    for (int i = 0; i < 4; ++i) {
+        made->AddAttributeNamed("");
+    }
+    DimensionTable* table = h.doc.EditAdd(std::move(made), "New");
+    QCOMPARE(v.PaintCount(), before);
+    QVERIFY(table->headerHeight > 0);
+    QCOMPARE(table->height, table->headerHeight + 4 * (table->headerHeight - 6) + 6);
 
+    // One painting shows it.
     h.Drain();
-    QCOMPARE(v.PaintCount(), before + 2);
+    QCOMPARE(v.PaintCount(), before + 1);
     QCOMPARE(DarkBounds(v.ShownFrame()).left(), 40);
-    h.Drain();
-    QCOMPARE(v.PaintCount(), before + 2);
 }
 
 void ViewPaintTest::frameCoversWholeCanvasArea() {
@@ -126,13 +130,11 @@ void ViewPaintTest::frameCoversWholeCanvasArea() {
     v.repaint();
     const QSize area = v.CanvasAreaSize();
     QCOMPARE(v.ShownFrame().size() / v.ShownFrame().devicePixelRatio(), area);
-    // An item far out of sight is still drawn, so that its height is known.
+    // Items far out of sight leave the frame white.
     TextLabel* label = h.AddLabel(5000, 5000, 50, 50);
     label->selected = true;
-    DimensionTable* far = h.AddDimension("far", 3000, 3000);
-    far->height = 0;
+    h.AddDimension("far", 3000, 3000);
     v.repaint();
-    QVERIFY(far->height > 0);
     QCOMPARE(v.ShownFrame().pixel(area.width() - 1, area.height() - 1), qRgb(255, 255, 255));
 }
 

@@ -8,9 +8,11 @@
 
 #include "dialog_test_support.h"
 #include "dialogs/fact_tables_dialog.h"
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
+#include "persist/document_file.h"
 
 using namespace vorlan;
 
@@ -66,6 +68,7 @@ class FactTablesDialogTest : public QObject {
     void keyboardChoosesTheTopEntry();
     void chosenEntryCannotBeUnchosen_data();
     void chosenEntryCannotBeUnchosen();
+    void aVisitIsOneStepOfTheHistory();
 };
 
 void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
@@ -475,6 +478,48 @@ void FactTablesDialogTest::chosenEntryCannotBeUnchosen() {
                       c.factList->visualItemRect(c.factList->item(1)).center());
     QCOMPARE(SelectedText(c.factList), QString("B"));
     QCOMPARE(dialog.currentFact, chosen);
+}
+
+// Everything done between opening and closing the dialog comes back with one Undo, byte for
+// byte, and goes again with one Redo.
+void FactTablesDialogTest::aVisitIsOneStepOfTheHistory() {
+    VorlanDoc doc;
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(12));
+    FakeView view(doc);
+    MessageRecorder boxes;
+    FactTable* sales = doc.EditAdd(std::make_unique<FactTable>(), "New");
+    doc.EditRenameTable(sales->Handle(), "Sales");
+    doc.SetModifiedFlag(false);
+    const std::string before = SaveDocumentToBytes(doc);
+    const size_t steps = doc.GetHistory().Cursor();
+
+    doc.BeginEdit("Fact tables changes");
+    {
+        FactTablesDialog dialog(doc, view, sales);
+        Controls c(dialog);
+        QVERIFY(ShowDialog(dialog));
+        QTest::mouseClick(c.newAttribute, Qt::LeftButton);
+        QTest::keyClicks(c.attributeName, "Units");
+        c.factName->selectAll();
+        QTest::keyClicks(c.factName, "Orders");
+        QTest::mouseClick(c.newFact, Qt::LeftButton);
+        QTest::keyClicks(c.factName, "Returns");
+        QTest::mouseClick(c.close, Qt::LeftButton);
+    }
+    doc.EndEdit();
+    const std::string after = SaveDocumentToBytes(doc);
+    QVERIFY(after != before);
+    QCOMPARE(doc.ItemCount(), size_t(2));
+    QCOMPARE(doc.GetHistory().Cursor(), steps + 1);
+    QCOMPARE(doc.UndoName(), std::string("Fact tables changes"));
+
+    doc.Undo();
+    QVERIFY(SaveDocumentToBytes(doc) == before);
+    QVERIFY(!doc.IsModified());
+    QCOMPARE(sales->name, std::string("Sales"));
+    doc.Redo();
+    QVERIFY(SaveDocumentToBytes(doc) == after);
+    QCOMPARE(sales->attributes.size(), size_t(1));
 }
 
 QTEST_MAIN(FactTablesDialogTest)

@@ -27,6 +27,7 @@
 #include "export/export_diagram.h"
 #include "export/export_formats.h"
 #include "export/png_encoder.h"
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -147,12 +148,9 @@ TEST(Export, PngIsCroppedToTheExtentsWithAMargin) {
     EXPECT_EQ(QImage(QString::fromStdString(big)).width(), image.width() * 2);
 }
 
-// Heights as the export's first painting stores them.
+// Heights as the export's layout gives them.
 void StoreHeights(VorlanDoc& doc, const DrawResources& resources) {
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    QtDrawContext dc(painter, resources, &ExportMeasureDevice());
-    DrawAll(dc, doc, false);
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(resources.rowPitch));
 }
 
 // The picture painted in one piece, as the banded and tiled export must come out.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -112,16 +113,27 @@ TEST(RelationshipRender, UnderlayDrawsEndSymbolsByKindThenTheConnector) {
     }
 }
 
-TEST(RelationshipRender, UnderlayFitsEndsToTheStoredHeightsFirst) {
+TEST(RelationshipRender, LayoutFitsEndsToTheHeightsAndDrawingChangesNothing) {
     Linked linked(RelationshipKind::OneToMany);
     linked.rel->toPoint = Point{285, 400};  // below the To table's body
     linked.rel->fromSide = BorderSide::Bottom;
     linked.rel->fromPoint = Point{50, 10};
+    // Three rows of 12 under a header of 18: both tables are 60 high, as their heights say.
+    for (Table* t : {static_cast<Table*>(linked.from), static_cast<Table*>(linked.to)}) {
+        for (int i = 0; i < 3; ++i) {
+            t->AddAttributeNamed("row");
+        }
+    }
+    linked.doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(12));
+    EXPECT_EQ(linked.rel->toPoint, (Point{285, 100 + 60 - EndMargin}));
+    EXPECT_EQ(linked.rel->fromPoint, (Point{50, 60 + EndStub}));
+
+    // Drawing reads the fitted ends and leaves them alone.
+    linked.rel->toPoint = Point{285, 400};
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, false);
     linked.rel->DrawUnderlay(renderer);
-    EXPECT_EQ(linked.rel->toPoint, (Point{285, 100 + 60 - EndMargin}));
-    EXPECT_EQ(linked.rel->fromPoint, (Point{50, 60 + EndStub}));
+    EXPECT_EQ(linked.rel->toPoint, (Point{285, 400}));
     EXPECT_EQ(Path(dc).substr(0, 15), "M50,75 L50,59 M");
 }
 

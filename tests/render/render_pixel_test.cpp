@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -45,16 +46,15 @@ bool AnyDark(const QImage& image, int left, int top, int right, int bottom) {
     return false;
 }
 
-// Paints the document twice, as the view does after a change, and keeps the second image.
+// Lays the document out as the editor does after a change, then paints it once.
 QImage Paint(VorlanDoc& doc, const CanvasOverlay& overlay, Point origin, int w, int h) {
     EnsureApplication();
     const DrawResources resources = CreateDrawResources();
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(resources.rowPitch));
     QImage image(w, h, QImage::Format_RGB32);
-    for (int pass = 0; pass < 2; ++pass) {
-        QPainter painter(&image);
-        QtDrawContext dc(painter, resources, &image);
-        PaintCanvas(dc, doc, overlay, origin, w, h, false);
-    }
+    QPainter painter(&image);
+    QtDrawContext dc(painter, resources, &image);
+    PaintCanvas(dc, doc, overlay, origin, w, h, false);
     return image;
 }
 
@@ -94,6 +94,9 @@ TEST(RenderPixels, CrowsFootOpensTowardTheManyTable) {
     VorlanDoc doc;
     DimensionTable* from = AddDimension(doc, 20, 20, 2);
     DimensionTable* to = AddDimension(doc, 250, 20, 2);
+    // Laid out before they are joined, as tables in the editor always are.
+    EnsureApplication();
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(CreateDrawResources().rowPitch));
     Relationship* rel = CreateRelationship(doc, *from, *to, RelationshipKind::OneToMany);
     const QImage img = Paint(doc, CanvasOverlay{}, Point{}, 400, 120);
     ASSERT_EQ(rel->toSide, BorderSide::Left);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -33,6 +34,11 @@ FactTable* AddFact(VorlanDoc& doc, const std::string& name, int32_t x, int32_t y
     return doc.Add(std::move(table));
 }
 
+// The layout step, with the row pitch the context measures.
+void LayOut(VorlanDoc& doc, const RecordingDrawContext& dc) {
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(dc.cellHeight));
+}
+
 void SetKey(DimensionTable& table, const std::string& keyName) {
     table.AddAttributeNamed(keyName);
     table.primaryKey = table.FindAttribute(keyName);
@@ -46,6 +52,7 @@ TEST(TableRender, DimensionLayoutStoresHeightsAndDrawsRowsInOrder) {
     t->AddAttributeNamed("city");
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     t->DrawItem(renderer);
 
     EXPECT_EQ(t->headerHeight, 18);
@@ -95,6 +102,7 @@ TEST(TableRender, EmptyTablesKeepABodyOfSix) {
     RecordingDrawContext dc;
     dc.cellHeight = 15;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     for (Table* t : tables) {
         t->DrawItem(renderer);
         EXPECT_EQ(t->headerHeight, 21);
@@ -139,6 +147,7 @@ TEST(TableRender, InheritedRowsFollowKindAndFromTable) {
 
         RecordingDrawContext dc;
         ItemRenderer renderer(dc, false);
+        LayOut(doc, dc);
         to->DrawItem(renderer);
         std::vector<std::string> rows;
         for (const DrawCall& call : Texts(dc)) {
@@ -162,6 +171,7 @@ TEST(TableRender, FactTableUsesThickPenHeaderSuffixAndDots) {
     f->selected = true;
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     f->DrawItem(renderer);
 
     const auto texts = Texts(dc);
@@ -184,6 +194,7 @@ TEST(TableRender, SelectedTablesOfBothKindsDrawFourFilledDots) {
         t->selected = true;
         RecordingDrawContext dc;
         ItemRenderer renderer(dc, false);
+        LayOut(doc, dc);
         t->DrawItem(renderer);
         ASSERT_EQ(t->height, 36);
 
@@ -209,6 +220,7 @@ TEST(TableRender, PrintingUsesPrintFontsWithTheNormalFontPitch) {
     dc.fontCellHeights[static_cast<size_t>(SharedFont::PrintFont)] = 8;
     dc.fontCellHeights[static_cast<size_t>(SharedFont::PrintBoldFont)] = 8;
     ItemRenderer renderer(dc, true);
+    LayOut(doc, dc);
     d->DrawItem(renderer);
 
     const auto measured = dc.Calls(DrawOp::FontCellHeight);
@@ -238,6 +250,7 @@ TEST(TableRender, ExportDrawsInScreenFontsWithoutDotsAndWidensBounds) {
 
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, true);  // the picture never uses the print fonts
+    LayOut(doc, dc);
     d->DrawExport(renderer, bounds, false);
     EXPECT_TRUE(dc.Calls(DrawOp::Ellipse).empty());
     const auto texts = Texts(dc);
@@ -260,6 +273,7 @@ TEST(TableRender, KeyTakenOutOfTheListKeepsItsRowInsideTheBox) {
     ASSERT_NE(d->primaryKey, d->attributes[0].get());
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     d->DrawItem(renderer);
     const auto texts = Texts(dc);
     ASSERT_EQ(texts.size(), 3u);
@@ -270,7 +284,7 @@ TEST(TableRender, KeyTakenOutOfTheListKeepsItsRowInsideTheBox) {
     EXPECT_EQ(texts.back().d, body.d - 3);
 }
 
-TEST(TableRender, TablesOutOfSightStoreHeightsWithoutDrawing) {
+TEST(TableRender, TablesOutOfSightAreLaidOutButNotDrawn) {
     VorlanDoc doc;
     DimensionTable* d = AddDimension(doc, "Far", 5000, 5000);
     d->AddAttributeNamed("a");
@@ -279,6 +293,7 @@ TEST(TableRender, TablesOutOfSightStoreHeightsWithoutDrawing) {
     dc.visibleRight = 1000;
     dc.visibleBottom = 1000;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     d->DrawItem(renderer);
     EXPECT_EQ(d->headerHeight, 18);
     EXPECT_EQ(d->height, 36);
@@ -315,6 +330,7 @@ TEST(TableRender, LongTablesDrawOnlyTheRowsInSight) {
         dc.visibleTop = c.top;
         dc.visibleBottom = c.bottom;
         ItemRenderer renderer(dc, false);
+        LayOut(doc, dc);
         d->DrawItem(renderer);
         std::vector<std::string> rows;
         for (const DrawCall& text : Texts(dc)) {
@@ -334,6 +350,7 @@ TEST(TableRender, ExtremeCoordinatesDoNotOverflow) {
     d->selected = true;
     RecordingDrawContext dc;
     ItemRenderer renderer(dc, false);
+    LayOut(doc, dc);
     d->DrawItem(renderer);
     EXPECT_EQ(d->headerHeight, 18);
     EXPECT_EQ(int64_t{d->y} + d->height, INT32_MAX);

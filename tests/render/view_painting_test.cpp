@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -79,7 +80,6 @@ TEST(ViewPainting, DrawAllDrawsLinesFirstThenItemsFromBackToFront) {
     // Every relationship line comes before the first table or label drawing.
     EXPECT_LT(LastIndex(dc, DrawOp::LineTo), FirstIndex(dc, DrawOp::FillRect));
     EXPECT_EQ(TextOrder(dc), (std::vector<std::string>{"L", "B", "A"}));
-    EXPECT_GT(d.a->height, 0);
 }
 
 TEST(ViewPainting, PaintCanvasSetsUpThenRubberLineItemsAndSelectionBox) {
@@ -130,8 +130,7 @@ TEST(ViewPainting, ComputeExtentsAddsAMarginOfFive) {
     EXPECT_EQ(ComputeExtents(empty), (Rect{9999994, 9999994, -9999994, -9999994}));
 
     Diagram d;
-    RecordingDrawContext dc;
-    DrawAll(dc, d.doc, false);  // tables report their bounds with the stored heights
+    d.doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(12));  // the stored heights
     d.rel->fromPoint = Point{425, 210};
     d.rel->toPoint = Point{585, 560};
     d.rel->midX = 500;

@@ -117,7 +117,7 @@ void ClipboardTransfer::Cut() {
     copied = false;
     Copy();
     if (copied) {
-        document_.DeleteSelected();
+        document_.EditDeleteSelection("Cut");
     }
 }
 
@@ -133,13 +133,15 @@ void ClipboardTransfer::Paste() {
     }
     // Text wins over the private format when both are there.
     if (mime->hasText()) {
-        PastePlainText(document_, ToLocal(mime->text()), canvasOrigin_);
+        document_.EditAddItems(
+            "Paste", [&] { PastePlainText(document_, ToLocal(mime->text()), canvasOrigin_); });
         return;
     }
     if (mime->hasFormat(PrivateClipboardFormat())) {
         // The block is read only within the size the clipboard reports.
         const QByteArray data = mime->data(PrivateClipboardFormat());
-        PasteBlock(document_, AsBytes(data), canvasOrigin_);
+        document_.EditAddItems("Paste",
+                               [&] { PasteBlock(document_, AsBytes(data), canvasOrigin_); });
     }
 }
 
