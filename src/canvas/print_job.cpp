@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas/app_state.h"
 #include "model/diagram_item.h"
 #include "model/vorlan_doc.h"
 #include "platform/app_resources.h"
+#include "platform/app_state.h"
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
 #include "render/view_painting.h"
