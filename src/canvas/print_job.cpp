@@ -99,19 +99,14 @@ PrintJob::~PrintJob() {
 }
 
 void PrintJob::SaveSelection() {
-    savedSelection.clear();
-    for (const DiagramItem* item : document.GetItems()) {
-        savedSelection[item->id] = item->selected;
-    }
+    // By handle: identities may repeat in odd files.
+    savedSelection = document.SelectedHandles();
     // No selection dots on paper.
     document.SelectAll(false);
 }
 
 void PrintJob::RestoreSelection() {
-    for (DiagramItem* item : document.GetItems()) {
-        const auto found = savedSelection.find(item->id);
-        item->selected = found != savedSelection.end() && found->second;
-    }
+    document.SetSelection(savedSelection);
 }
 
 void PrintJob::ComputeExtents() {
