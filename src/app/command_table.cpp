@@ -116,6 +116,15 @@ const std::map<int, Texts>& CommandTexts() {
         {cmd::Help,
          {QT_TRANSLATE_NOOP("vorlan::Command", "Help"),
           QT_TRANSLATE_NOOP("vorlan::Command", "Help")}},
+        {cmd::ModelCheck,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Check the diagram for what keeps it from becoming a database"),
+          ""}},
+        {cmd::ModelExportSql,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Write the diagram as SQL tables for a database"),
+          ""}},
+        {cmd::ModelExportPicture,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Write a picture of the whole diagram"), ""}},
     };
     return texts;
 }
@@ -192,6 +201,11 @@ const MenuDef& DocumentMenu() {
         {QT_TRANSLATE_NOOP("vorlan::Menu", "&Mode"),
          {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Select Mode\tShift+S"), cmd::SelectMode},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "&Connect Mode\tShift+C"), cmd::ConnectMode}}},
+        {QT_TRANSLATE_NOOP("vorlan::Menu", "Mode&l"),
+         {{QT_TRANSLATE_NOOP("vorlan::Menu", "Chec&k Model"), cmd::ModelCheck},
+          {nullptr, 0},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &SQL..."), cmd::ModelExportSql},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &Picture..."), cmd::ModelExportPicture}}},
         {QT_TRANSLATE_NOOP("vorlan::Menu", "&Window"),
          {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Cascade"), cmd::WindowCascade},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "&Tile"), cmd::WindowTile},
@@ -320,6 +334,9 @@ bool IsFrameworkCommand(int id) {
         case cmd::Help:
         case cmd::ViewToolbar:
         case cmd::ViewStatusBar:
+        case cmd::ModelCheck:
+        case cmd::ModelExportSql:
+        case cmd::ModelExportPicture:
             return true;
         default:
             return id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount;

@@ -21,9 +21,11 @@
 #include <algorithm>
 
 #include "app/child_frame.h"
+#include "app/findings_panel.h"
 #include "app/help.h"
 #include "app/lock_keys.h"
 #include "app/menu_keys.h"
+#include "app/model_commands.h"
 #include "app/themed_icons.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
@@ -93,6 +95,9 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
     EnableMenuKeys(this);
     BuildToolBar();
     BuildStatusBar();
+    findings_ = new FindingsPanel([this] { return ActiveChild(); }, this);
+    addDockWidget(Qt::BottomDockWidgetArea, findings_);
+    findings_->hide();
     SetRecentFiles({});
     SwitchMenus();
     UpdateModeButtons();
@@ -450,6 +455,11 @@ void MainFrame::UpdateCommandStates() {
                 case cmd::WindowTile:
                     enabled = anyChild;
                     break;
+                case cmd::ModelCheck:
+                case cmd::ModelExportSql:
+                case cmd::ModelExportPicture:
+                    enabled = child != nullptr;
+                    break;
                 default:
                     break;
             }
@@ -496,6 +506,11 @@ bool MainFrame::OnCommand(int id) {
                 ArrangeIcons();
                 handled = true;
                 break;
+            case cmd::ModelCheck:
+            case cmd::ModelExportSql:
+            case cmd::ModelExportPicture:
+                handled = OnModelCommand(id);
+                break;
             default:
                 handled = appCommands && appCommands(id);
                 break;
@@ -506,6 +521,27 @@ bool MainFrame::OnCommand(int id) {
     emit commandRouted(id, handled);
     UpdateCommandStates();
     return handled;
+}
+
+bool MainFrame::OnModelCommand(int id) {
+    ChildFrame* child = ActiveChild();
+    if (child == nullptr) {
+        return false;
+    }
+    switch (id) {
+        case cmd::ModelCheck:
+            findings_->show();
+            findings_->raise();
+            findings_->Refresh();
+            break;
+        case cmd::ModelExportSql:
+            ExportSqlCommand(this, child->Document(), child->Title());
+            break;
+        default:
+            ExportPictureCommand(this, child->Document(), child->Title());
+            break;
+    }
+    return true;
 }
 
 void MainFrame::OnHelp() {

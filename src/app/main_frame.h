@@ -19,6 +19,7 @@ class QToolBar;
 namespace vorlan {
 
 class ChildFrame;
+class FindingsPanel;
 class VorlanView;
 class VorlanDoc;
 struct AppState;
@@ -45,6 +46,7 @@ class MainFrame : public QMainWindow {
     QList<QMenu*> CurrentMenus() const;
     bool ShowingDocumentMenu() const { return showingDocumentMenu_; }
     QLabel* IndicatorPane(int index) const { return indicators_[index]; }
+    FindingsPanel* Findings() const { return findings_; }
 
     // Checks Select Mode or Connect Mode on the toolbar from the canvas mode.
     void UpdateModeButtons();
@@ -96,6 +98,8 @@ class MainFrame : public QMainWindow {
     // Overlapping windows, each offset by a title bar from the one behind, the active in front.
     void CascadeWindows();
     void ArrangeIcons();
+    // Check Model, Export SQL, Export Picture on the active document.
+    bool OnModelCommand(int id);
 
     AppState& app_;
     const QString frameTitle_ = QStringLiteral("Pellumo");
@@ -104,6 +108,7 @@ class MainFrame : public QMainWindow {
     // in the background, and the title and commands must not jump to another document.
     QPointer<ChildFrame> lastActive_;
     QToolBar* toolBar_ = nullptr;
+    FindingsPanel* findings_ = nullptr;
     QLabel* indicators_[3] = {nullptr, nullptr, nullptr};
     std::map<int, QAction*> actions_;
     std::map<int, QAction*> acceleratorTwins_;

@@ -20,6 +20,7 @@
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
 #include "app/command_line.h"
+#include "app/file_names.h"
 #include "app/main_frame.h"
 #include "app/shell_registration.h"
 #include "app/window_layout.h"
@@ -64,15 +65,6 @@ void ReportPrintFailure(const std::string& text, ShellCommand::Kind kind) {
         platform != QLatin1String("minimal")) {
         ShowMessage(text);
     }
-}
-
-// The file layer's names: the system's bytes, but UTF-8 on Windows (see persist/file_path.h).
-std::string FileSystemPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
 }
 
 // A message of the file layer, which names files in its own encoding, for the message boxes.

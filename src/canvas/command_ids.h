@@ -42,5 +42,8 @@ inline constexpr int FitToPage = 32800;
 inline constexpr int Help = 32801;
 inline constexpr int EditUndo = 32810;
 inline constexpr int EditRedo = 32811;
+inline constexpr int ModelCheck = 32820;
+inline constexpr int ModelExportSql = 32821;
+inline constexpr int ModelExportPicture = 32822;
 
 }  // namespace vorlan::cmd

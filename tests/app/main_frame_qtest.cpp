@@ -8,18 +8,23 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWindow>
 #include <memory>
 
 #include "app/child_frame.h"
+#include "app/findings_panel.h"
 #include "app/help.h"
 #include "app/main_frame.h"
+#include "app/model_commands.h"
 #include "app/vorlan_app.h"
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
+#include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 
@@ -137,8 +142,8 @@ class MainFrameTest : public QObject {
     void documentMenu() {
         NewDocument();
         QVERIFY(frame_->ShowingDocumentMenu());
-        QCOMPARE(MenuTitles(*frame_),
-                 QStringList({"&File", "&Edit", "&View", "&Insert", "&Mode", "&Window", "&Help"}));
+        QCOMPARE(MenuTitles(*frame_), QStringList({"&File", "&Edit", "&View", "&Insert", "&Mode",
+                                                   "Mode&l", "&Window", "&Help"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&File")),
                  QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Close|Ctrl+W", "&Save|Ctrl+S",
                               "Save &As...|Ctrl+Shift+S", "-", "&Print...|Ctrl+P",
@@ -153,6 +158,8 @@ class MainFrameTest : public QObject {
                               "Relationships...|Shift+R", "Labels...|Shift+L"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Mode")),
                  QStringList({"&Select Mode|Shift+S", "&Connect Mode|Shift+C"}));
+        QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
+                 QStringList({"Chec&k Model|", "-", "Export &SQL...|", "Export &Picture...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         QCOMPARE(DescribeMenu(window),
@@ -168,6 +175,8 @@ class MainFrameTest : public QObject {
         // The window opened beside another is maximised too.
         QVERIFY(second->isMaximized());
         QCOMPARE(frame_->ActiveChild(), second);
+        QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
+                 QStringList({"Chec&k Model|", "-", "Export &SQL...|", "Export &Picture...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         const QStringList items = DescribeMenu(window);
@@ -316,6 +325,76 @@ class MainFrameTest : public QObject {
         QCOMPARE(helpOpened_, 1);
         QTest::keyClick(frame_, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(frame_->Children().size(), size_t(1));
+    }
+
+    // The panel lists the check's findings, follows changes to the model while shown, and a
+    // double-click selects the item a finding names.
+    void checkModelPanel() {
+        QVERIFY(!frame_->Action(cmd::ModelCheck)->isEnabled());
+        ChildFrame* child = NewDocument();
+        VorlanDoc& doc = child->Document();
+        auto* dim = doc.Add(std::make_unique<DimensionTable>());
+        dim->name = "customer";
+        dim->x = 900;
+        dim->y = 700;
+        dim->AddAttributeNamed("id");
+        auto* fact = doc.Add(std::make_unique<FactTable>());
+        fact->name = "sales";
+        CreateRelationship(doc, *dim, *fact, RelationshipKind::OneToMany);
+        frame_->UpdateCommandStates();
+        QVERIFY(frame_->Action(cmd::ModelCheck)->isEnabled());
+        FindingsPanel* panel = frame_->Findings();
+        QVERIFY(!panel->isVisible());
+        frame_->Action(cmd::ModelCheck)->trigger();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(frame_->dockWidgetArea(panel), Qt::BottomDockWidgetArea);
+        QTreeWidget* list = panel->List();
+        int keyRow = -1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(1).contains("has no primary key")) {
+                keyRow = i;
+                QCOMPARE(list->topLevelItem(i)->text(0), QStringLiteral("Error"));
+            }
+        }
+        QVERIFY(keyRow >= 0);
+
+        fact->selected = true;
+        QApplication::processEvents();
+        const QPoint at = list->visualItemRect(list->topLevelItem(keyRow)).center();
+        QVERIFY(list->viewport()->rect().contains(at));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(dim->selected);
+        QVERIFY(!fact->selected);
+        QVERIFY(child->View()->VisibleCanvasRect().Contains(Point{dim->x + 5, dim->y + 5}));
+
+        // Fixed by giving the dimension its key: the error leaves the list by itself.
+        dim->primaryKey = dim->attributes[0].get();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->findItems(QStringLiteral("has no primary key"), Qt::MatchContains, 1).size(),
+            3000);
+        QCOMPARE(list->findItems(QStringLiteral("Error"), Qt::MatchExactly, 0).size(), 0);
+    }
+
+    void exportSqlAndPictureFiles() {
+        QTemporaryDir dir;
+        ChildFrame* child = NewDocument();
+        VorlanDoc& doc = child->Document();
+        auto* fact = doc.Add(std::make_unique<FactTable>());
+        fact->name = "sales";
+        fact->AddAttributeNamed("amount");
+        const QString sql = dir.filePath("out.sql");
+        QCOMPARE(ExportSqlFile(doc, sql, SqlDialect::MariaDb), QString());
+        QFile file(sql);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("CREATE TABLE `sales`"));
+        fact->AddAttributeNamed("Amount");
+        const QString refused = dir.filePath("refused.sql");
+        QVERIFY(ExportSqlFile(doc, refused, SqlDialect::Sqlite).contains("there twice"));
+        QVERIFY(!QFile::exists(refused));
+        const QString png = dir.filePath("out.png");
+        QCOMPARE(ExportPictureFile(doc, png, 2.0), QString());
+        QVERIFY(QFileInfo(png).size() > 0);
     }
 
     void greyingFollowsTheHandlers() {

@@ -163,8 +163,9 @@ TEST(ModelCheck, DialectLimits) {
         const Finding* error = FindCode(chosen.findings, c.code);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->severity, Severity::Error);
-        const Finding* warning = FindCode(CheckModel(doc).findings, c.code,
-                                          std::string(" in ") + DialectName(c.dialect));
+        const CheckResult all = CheckModel(doc);
+        const Finding* warning =
+            FindCode(all.findings, c.code, std::string(" in ") + DialectName(c.dialect));
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(warning->severity, Severity::Warning);
         // The dialects without the limit take it.

@@ -1,0 +1,27 @@
+#pragma once
+
+// The Model menu's exports: SQL DDL and pictures of the whole diagram, written by the same
+// code as the headless --export.
+
+#include <QString>
+
+#include "model/column_type.h"
+
+class QWidget;
+
+namespace vorlan {
+
+class VorlanDoc;
+
+// Writes the DDL; an empty answer on success, else why not (the check's first error for the
+// dialect, or the file's failure).
+QString ExportSqlFile(const VorlanDoc& document, const QString& path, SqlDialect dialect);
+// Writes SVG, PNG (at `scale` pixels a unit) or PDF, the format following the file name.
+QString ExportPictureFile(VorlanDoc& document, const QString& path, double scale);
+
+// The commands: a save dialog (the dialect or the file type chosen in it), then the export;
+// a failure is told in a message box. `title` names the document for the file name offered.
+void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title);
+void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title);
+
+}  // namespace vorlan
