@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWindowStateChangeEvent>
 
+#include "app/view_accessibility.h"
 #include "canvas/vorlan_view.h"
 #include "model/vorlan_doc.h"
 
@@ -17,6 +18,7 @@ ChildFrame::ChildFrame(std::unique_ptr<VorlanDoc> document, AppState& app, QWidg
     setWindowIcon(QIcon(QStringLiteral(":/vorlan/icons/document.svg")));
     view_ = new VorlanView(*document_, app, this);
     setWidget(view_);
+    view_->installEventFilter(this);
     document_->onModifiedChanged = [this](bool modified) {
         setWindowModified(modified);
         emit modifiedChanged(modified);
@@ -35,9 +37,18 @@ ChildFrame::ChildFrame(std::unique_ptr<VorlanDoc> document, AppState& app, QWidg
     }
 }
 
+bool ChildFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && (event->type() == QEvent::Paint || event->type() == QEvent::FocusIn ||
+                             event->type() == QEvent::FocusOut)) {
+        ReportViewSelection(view_);
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
 ChildFrame::~ChildFrame() {
     // The view refers to the document: it must go first.
     document_->onModifiedChanged = nullptr;
+    view_->removeEventFilter(this);
     delete view_;
 }
 

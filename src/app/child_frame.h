@@ -50,6 +50,8 @@ class ChildFrame : public QMdiSubWindow {
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Every change of the view's selection repaints it: assistive technology is told then.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::unique_ptr<VorlanDoc> document_;

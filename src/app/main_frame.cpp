@@ -27,10 +27,10 @@
 #include "app/menu_keys.h"
 #include "app/model_commands.h"
 #include "app/themed_icons.h"
+#include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
 #include "model/vorlan_doc.h"
-#include "platform/app_state.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
@@ -420,18 +420,14 @@ bool MainFrame::UpdateHistoryAction(QAction& action, int id, const VorlanDoc& do
     const bool undo = id == cmd::EditUndo;
     const bool can = undo ? document.CanUndo() : document.CanRedo();
     const std::string& step = undo ? document.UndoName() : document.RedoName();
-    // The steps are named by the document in English; their names translate like any text.
-    const QString name =
-        can ? QCoreApplication::translate("vorlan::Step", step.c_str()) : QString();
-    if (name.isEmpty()) {
-        action.setText(undo ? tr("&Undo") : tr("&Redo"));
-        action.setStatusTip(CommandPrompt(id));
-    } else {
-        action.setText((undo ? tr("&Undo %1") : tr("&Redo %1")).arg(name));
-        action.setStatusTip(
-            (undo ? tr("Undo the last action: %1") : tr("Redo the action undone last: %1"))
-                .arg(name));
-    }
+    const QString verb = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
+    const QString name = can ? FromLocal(step) : QString();
+    action.setText(QLatin1Char('&') + verb +
+                   (name.isEmpty() ? QString() : QLatin1Char(' ') + name));
+    action.setStatusTip(name.isEmpty() ? CommandPrompt(id)
+                                       : (undo ? QStringLiteral("Undo the last action: %1")
+                                               : QStringLiteral("Redo the action undone last: %1"))
+                                             .arg(name));
     return can;
 }
 

@@ -23,6 +23,7 @@
 #include "app/file_names.h"
 #include "app/main_frame.h"
 #include "app/shell_registration.h"
+#include "app/view_accessibility.h"
 #include "app/window_layout.h"
 #include "canvas/command_ids.h"
 #include "canvas/print_job.h"
@@ -96,6 +97,7 @@ VorlanApp::VorlanApp() {
     InitAppResourceFile();
     QCoreApplication::setOrganizationName(QStringLiteral("Pellumo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
+    InstallViewAccessibility();
     handOverRetry_.setSingleShot(true);
     connect(&handOverRetry_, &QTimer::timeout, this, &VorlanApp::OpenPendingHandOver);
 }

@@ -1,6 +1,7 @@
 #include "canvas/print_job.h"
 
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -8,12 +9,13 @@
 #include <cmath>
 #include <memory>
 
+#include "canvas/app_state.h"
 #include "model/diagram_item.h"
 #include "model/vorlan_doc.h"
 #include "platform/app_resources.h"
-#include "platform/app_state.h"
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
+#include "platform/text_codec.h"
 #include "render/view_painting.h"
 
 namespace vorlan {
@@ -99,14 +101,19 @@ PrintJob::~PrintJob() {
 }
 
 void PrintJob::SaveSelection() {
-    // By handle: identities may repeat in odd files.
-    savedSelection = document.SelectedHandles();
+    savedSelection.clear();
+    for (const DiagramItem* item : document.GetItems()) {
+        savedSelection[item->id] = item->selected;
+    }
     // No selection dots on paper.
     document.SelectAll(false);
 }
 
 void PrintJob::RestoreSelection() {
-    document.SetSelection(savedSelection);
+    for (DiagramItem* item : document.GetItems()) {
+        const auto found = savedSelection.find(item->id);
+        item->selected = found != savedSelection.end() && found->second;
+    }
 }
 
 void PrintJob::ComputeExtents() {
@@ -181,16 +188,19 @@ PrintOutcome PrintPage(PrintJob& job, QPrinter& printer) {
     }
     const PrintableArea area = PrintableAreaOf(printer);
     if (area.widthMM <= 0 || area.heightMM <= 0 || area.widthPx <= 0 || area.heightPx <= 0) {
-        outcome.error = "The printer reports no printable area, so nothing was printed.";
+        outcome.error =
+            ToLocal(QObject::tr("The printer reports no printable area, so nothing was printed."));
         return outcome;
     }
     if (!job.MappingFits(page, area)) {
-        outcome.error = "The diagram reaches too far across the canvas to be printed.";
+        outcome.error =
+            ToLocal(QObject::tr("The diagram reaches too far across the canvas to be printed."));
         return outcome;
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        outcome.error = "The printer could not be started, so nothing was printed.";
+        outcome.error =
+            ToLocal(QObject::tr("The printer could not be started, so nothing was printed."));
         return outcome;
     }
     {
@@ -198,7 +208,7 @@ PrintOutcome PrintPage(PrintJob& job, QPrinter& printer) {
         job.Print(dc, page, area);
     }
     if (!painter.end()) {
-        outcome.error = "The printer did not finish the page.";
+        outcome.error = ToLocal(QObject::tr("The printer did not finish the page."));
         return outcome;
     }
     outcome.printed = true;

@@ -4,10 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "model/geometry.h"
-#include "model/history.h"
 
 class QPrintDialog;
 class QPrinter;
@@ -78,7 +76,7 @@ class PrintJob {
     int32_t pageWidth = 0;
     int32_t pageHeight = 0;
     Rect extents;
-    std::vector<ItemHandle> savedSelection;
+    std::map<int32_t, bool> savedSelection;
 
   private:
     AppState& app_;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "canvas/deletion_prompts.h"
 #include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
-#include "platform/deletion_prompts.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
@@ -28,16 +28,16 @@ DimensionTablesDialog::~DimensionTablesDialog() = default;
 DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement& placement,
                                              DimensionTable* first, QWidget* parent)
     : ToolDialog(133, doc, placement, parent), initialDimension(first) {
-    setWindowTitle(QStringLiteral("Dimension Tables"));
+    setWindowTitle(QObject::tr("Dimension Tables"));
 
-    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
-    newDimensionButton_ = MakeButton(this, 1018, QStringLiteral("New Dimension"));
-    deleteDimensionButton_ = MakeButton(this, 1019, QStringLiteral("Delete Dimension"));
+    closeButton_ = MakeButton(this, 1000, QObject::tr("Close"));
+    newDimensionButton_ = MakeButton(this, 1018, QObject::tr("New Dimension"));
+    deleteDimensionButton_ = MakeButton(this, 1019, QObject::tr("Delete Dimension"));
     dimensionList_ = MakeListBox(this, 1016);
     dimensionNameBox_ = MakeNameBox(this, 1017);
-    newAttributeButton_ = MakeButton(this, 1012, QStringLiteral("New Attribute"));
-    deleteAttributeButton_ = MakeButton(this, 1013, QStringLiteral("Delete Attribute"));
-    setPrimaryKeyButton_ = MakeButton(this, 1015, QStringLiteral("Set Primary Key"));
+    newAttributeButton_ = MakeButton(this, 1012, QObject::tr("New Attribute"));
+    deleteAttributeButton_ = MakeButton(this, 1013, QObject::tr("Delete Attribute"));
+    setPrimaryKeyButton_ = MakeButton(this, 1015, QObject::tr("Set Primary Key"));
     attributeList_ = MakeListBox(this, 1011);
     attributeNameBox_ = MakeNameBox(this, 1014);
     ApplyTemplate(278, 196,
@@ -52,10 +52,10 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
                       {setPrimaryKeyButton_, 126, 97, 60, 14},
                       {attributeList_, 191, 17, 80, 115},
                       {attributeNameBox_, 191, 149, 80, 14},
-                      {MakeStaticText(this, QStringLiteral("Dimensions")), 7, 7, 80, 8},
-                      {MakeStaticText(this, QStringLiteral("Dimension Table Name")), 7, 139, 80, 8},
-                      {MakeStaticText(this, QStringLiteral("Attributes")), 191, 7, 30, 8},
-                      {MakeStaticText(this, QStringLiteral("Attribute Name")), 191, 139, 77, 8},
+                      {MakeStaticText(this, QObject::tr("Dimensions")), 7, 7, 80, 8},
+                      {MakeStaticText(this, QObject::tr("Dimension Table Name")), 7, 139, 80, 8},
+                      {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
+                      {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
                   });
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
@@ -128,7 +128,7 @@ bool DimensionTablesDialog::CheckPrimaryKeyUnique() {
             continue;
         }
         if (other->primaryKey->name == keyName) {
-            ShowMessage(PrimaryKeyClashMessage, MessageIcon::Warning, this);
+            ShowMessage(ToLocal(QObject::tr(PrimaryKeyClashMessage)), MessageIcon::Warning, this);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ class DimensionTable;
 
 // The message shown when the current dimension's primary key clashes with another's.
 inline constexpr const char* PrimaryKeyClashMessage =
-    "The current Dimension has a primary key with the same name as another\n"
-    "dimension's primary key.  All primary key names must be unique.";
+    QT_TRANSLATE_NOOP("QObject",
+                      "The current Dimension has a primary key with the same name as another\n"
+                      "dimension's primary key.  All primary key names must be unique.");
 
 // Makes, names and deletes dimension tables and their attributes and chooses their primary
 // keys (dialog 133). Leaving a dimension whose key clashes with another's is refused.

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "canvas/deletion_prompts.h"
 #include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
-#include "platform/deletion_prompts.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
@@ -21,15 +21,15 @@ FactTablesDialog::~FactTablesDialog() = default;
 FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placement, FactTable* first,
                                    QWidget* parent)
     : ToolDialog(132, doc, placement, parent), initialFact(first) {
-    setWindowTitle(QStringLiteral("Fact Tables"));
+    setWindowTitle(QObject::tr("Fact Tables"));
 
-    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
-    newFactButton_ = MakeButton(this, 1009, QStringLiteral("New Fact"));
-    deleteFactButton_ = MakeButton(this, 1010, QStringLiteral("Delete Fact"));
+    closeButton_ = MakeButton(this, 1000, QObject::tr("Close"));
+    newFactButton_ = MakeButton(this, 1009, QObject::tr("New Fact"));
+    deleteFactButton_ = MakeButton(this, 1010, QObject::tr("Delete Fact"));
     factList_ = MakeListBox(this, 1008);
     factNameBox_ = MakeNameBox(this, 1007);
-    newAttributeButton_ = MakeButton(this, 1012, QStringLiteral("New Attribute"));
-    deleteAttributeButton_ = MakeButton(this, 1013, QStringLiteral("Delete Attribute"));
+    newAttributeButton_ = MakeButton(this, 1012, QObject::tr("New Attribute"));
+    deleteAttributeButton_ = MakeButton(this, 1013, QObject::tr("Delete Attribute"));
     attributeList_ = MakeListBox(this, 1011);
     attributeNameBox_ = MakeNameBox(this, 1014);
     ApplyTemplate(278, 196,
@@ -43,10 +43,10 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
                       {deleteAttributeButton_, 126, 81, 60, 14},
                       {attributeList_, 191, 17, 80, 115},
                       {attributeNameBox_, 191, 149, 80, 14},
-                      {MakeStaticText(this, QStringLiteral("Facts")), 7, 7, 80, 8},
-                      {MakeStaticText(this, QStringLiteral("Fact Table Name")), 7, 139, 80, 8},
-                      {MakeStaticText(this, QStringLiteral("Attributes")), 191, 7, 30, 8},
-                      {MakeStaticText(this, QStringLiteral("Attribute Name")), 191, 139, 77, 8},
+                      {MakeStaticText(this, QObject::tr("Facts")), 7, 7, 80, 8},
+                      {MakeStaticText(this, QObject::tr("Fact Table Name")), 7, 139, 80, 8},
+                      {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
+                      {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
                   });
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });

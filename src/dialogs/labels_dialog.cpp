@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "canvas/deletion_prompts.h"
 #include "dialogs/dialog_controls.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
-#include "platform/deletion_prompts.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
@@ -61,14 +61,15 @@ std::string LabelsDialog::FromBoxText(const QPlainTextEdit& box) {
 LabelsDialog::LabelsDialog(VorlanDoc& doc, const ViewPlacement& placement, TextLabel* first,
                            QWidget* parent)
     : ToolDialog(131, doc, placement, parent), initialLabel(first) {
-    setWindowTitle(QStringLiteral("Labels"));
+    setWindowTitle(QObject::tr("Labels"));
 
-    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
+    closeButton_ = MakeButton(this, 1000, QObject::tr("Close"));
     previousButton_ = MakeButton(this, 1001, QStringLiteral("<--"));
     nextButton_ = MakeButton(this, 1002, QStringLiteral("-->"));
-    newButton_ = MakeButton(this, 1003, QStringLiteral("New"));
-    deleteButton_ = MakeButton(this, 1004, QStringLiteral("Delete"));
+    newButton_ = MakeButton(this, 1003, QObject::tr("New"));
+    deleteButton_ = MakeButton(this, 1004, QObject::tr("Delete"));
     textBox_ = new LabelTextBox(this);
+    textBox_->setAccessibleName(QObject::tr("Label text"));
     ApplyTemplate(264, 210,
                   {
                       {closeButton_, 7, 189, 50, 14},

@@ -83,24 +83,24 @@ class WrappingLabel : public QLabel {
 }  // namespace
 
 NewRelationshipDialog::NewRelationshipDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Create new relationship?"));
+    setWindowTitle(QObject::tr("Create new relationship?"));
     setModal(true);
     const DialogUnits du(font());
     setFixedSize(du.X(164), du.Y(71));
 
     // Created in tab order: the first tab stop, "1 : M", is also the default button.
-    oneToMany_ = new QPushButton(QStringLiteral("1 : M"), this);
+    oneToMany_ = new QPushButton(QObject::tr("1 : M"), this);
     oneToMany_->setGeometry(du.Rect(7, 50, 50, 14));
     oneToMany_->setAutoDefault(true);
     oneToMany_->setDefault(true);
-    manyToMany_ = new QPushButton(QStringLiteral("M : N"), this);
+    manyToMany_ = new QPushButton(QObject::tr("M : N"), this);
     manyToMany_->setGeometry(du.Rect(57, 50, 50, 14));
     manyToMany_->setAutoDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(QObject::tr("Cancel"), this);
     cancel_->setGeometry(du.Rect(107, 50, 50, 14));
     cancel_->setAutoDefault(true);
 
-    promptText_ = new WrappingLabel(QStringLiteral("Create new relationship?"), this);
+    promptText_ = new WrappingLabel(QObject::tr("Create new relationship?"), this);
     promptText_->setGeometry(du.Rect(7, 7, 150, 28));
     // Table names are shown as they are, never read as markup.
     promptText_->setTextFormat(Qt::PlainText);
@@ -114,10 +114,10 @@ NewRelationshipDialog::NewRelationshipDialog(QWidget* parent) : QDialog(parent) 
 
 QString NewRelationshipDialog::PromptText() const {
     if (sourceTable == nullptr || targetTable == nullptr) {
-        return QStringLiteral("Create new relationship?");
+        return QObject::tr("Create new relationship?");
     }
-    return QStringLiteral("Create new relationship from ") + FromLocal(sourceTable->name) +
-           QStringLiteral(" to ") + FromLocal(targetTable->name) + QStringLiteral("?");
+    return QObject::tr("Create new relationship from %1 to %2?")
+        .arg(FromLocal(sourceTable->name), FromLocal(targetTable->name));
 }
 
 QStringList NewRelationshipDialog::PromptLines() const {

@@ -9,11 +9,11 @@
 #include <QTextOption>
 #include <unordered_set>
 
+#include "canvas/deletion_prompts.h"
 #include "dialogs/dialog_controls.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
-#include "platform/deletion_prompts.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {
@@ -33,15 +33,15 @@ void SetRadio(QRadioButton* button, bool enabled, bool checked) {
 RelationshipsDialog::RelationshipsDialog(VorlanDoc& doc, const ViewPlacement& placement,
                                          Relationship* first, QWidget* parent)
     : ToolDialog(134, doc, placement, parent), initialRelationship(first) {
-    setWindowTitle(QStringLiteral("Relationships"));
+    setWindowTitle(QObject::tr("Relationships"));
 
-    closeButton_ = MakeButton(this, 1000, QStringLiteral("Close"));
+    closeButton_ = MakeButton(this, 1000, QObject::tr("Close"));
     fromList_ = MakeListBox(this, 1020);
-    addButton_ = MakeButton(this, 1024, QStringLiteral("Add"));
-    deleteButton_ = MakeButton(this, 1004, QStringLiteral("Delete"));
+    addButton_ = MakeButton(this, 1024, QObject::tr("Add"));
+    deleteButton_ = MakeButton(this, 1004, QObject::tr("Delete"));
     toList_ = MakeListBox(this, 1021);
-    auto* fromLabel = MakeStaticText(this, QStringLiteral("From"));
-    auto* toLabel = MakeStaticText(this, QStringLiteral("To"));
+    auto* fromLabel = MakeStaticText(this, QObject::tr("From"));
+    auto* toLabel = MakeStaticText(this, QObject::tr("To"));
     status_ = new QTextEdit(this);
     status_->setObjectName(QStringLiteral("idc1028"));
     status_->setReadOnly(true);
@@ -52,11 +52,11 @@ RelationshipsDialog::RelationshipsDialog(VorlanDoc& doc, const ViewPlacement& pl
     status_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     status_->document()->setDocumentMargin(2);
     status_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
+    auto* typeBox = new QGroupBox(QObject::tr("Type"), this);
     typeBox->setFocusPolicy(Qt::NoFocus);
-    oneToManyButton_ = new QRadioButton(QStringLiteral("1 : M"), this);
+    oneToManyButton_ = new QRadioButton(QObject::tr("1 : M"), this);
     oneToManyButton_->setObjectName(QStringLiteral("idc1041"));
-    manyToManyButton_ = new QRadioButton(QStringLiteral("M : N"), this);
+    manyToManyButton_ = new QRadioButton(QObject::tr("M : N"), this);
     manyToManyButton_->setObjectName(QStringLiteral("idc1042"));
     // Not tab stops in the template; they are reached with the mouse.
     oneToManyButton_->setFocusPolicy(Qt::ClickFocus);

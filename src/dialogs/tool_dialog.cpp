@@ -96,7 +96,32 @@ void ToolDialog::ApplyTemplate(int cx, int cy, std::initializer_list<TemplateCon
             previous = c.widget;
         }
     }
+    LinkLabelsToBoxes(controls);
     setFixedSize(units_.ToX(cx), units_.ToY(cy));
+}
+
+void LinkLabelsToBoxes(std::initializer_list<TemplateControl> controls) {
+    for (const TemplateControl& label : controls) {
+        auto* text = qobject_cast<QLabel*>(label.widget);
+        if (text == nullptr || text->buddy() != nullptr) {
+            continue;
+        }
+        for (const TemplateControl& box : controls) {
+            const bool input = qobject_cast<QAbstractButton*>(box.widget) == nullptr &&
+                               qobject_cast<QLabel*>(box.widget) == nullptr &&
+                               (box.widget->focusPolicy() & Qt::TabFocus) != 0;
+            // The template's labels stand just above their boxes, flush left.
+            const int gap = box.y - (label.y + label.cy);
+            if (input && std::abs(box.x - label.x) <= 2 && gap >= 0 && gap <= 4) {
+                text->setBuddy(box.widget);
+                // Not every kind of box takes its name from its buddy.
+                if (box.widget->accessibleName().isEmpty()) {
+                    box.widget->setAccessibleName(text->text().remove(QLatin1Char('&')));
+                }
+                break;
+            }
+        }
+    }
 }
 
 void ToolDialog::keyPressEvent(QKeyEvent* event) {

@@ -19,6 +19,10 @@ struct TemplateControl {
     int cy;
 };
 
+// Makes each static text that stands just above a list or edit box in the template that box's
+// buddy, so that assistive technology names the box by it and its mnemonic reaches the box.
+void LinkLabelsToBoxes(std::initializer_list<TemplateControl> controls);
+
 // Dialog units of a font: a horizontal unit is a quarter of the average width of the Latin
 // letters, a vertical one an eighth of the character height.
 struct DialogUnits {

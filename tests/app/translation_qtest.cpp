@@ -28,6 +28,8 @@
 #include "app/vorlan_app.h"
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
+#include "canvas/deletion_prompts.h"
+#include "dialogs/fact_tables_dialog.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 
@@ -179,6 +181,14 @@ class TranslationTest : public QObject {
 
         AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("\u2039About Pellumo\u203a"));
+        FactTablesDialog facts(child->Document(), *child->View());
+        QCOMPARE(facts.windowTitle(), QStringLiteral("\u2039Fact Tables\u203a"));
+        QCOMPARE(facts.findChild<QPushButton*>(QStringLiteral("idc1009"))->text(),
+                 QStringLiteral("\u2039New Fact\u203a"));
+        QVERIFY(ConfirmDeleteItems(nullptr));
+        QCOMPARE(QString::fromStdString(messages.texts.at(0)),
+                 QStringLiteral("\u2039Are you sure you want to delete the selected items?\u203a"));
+        messages.texts.clear();
 
         SetHelpOpener([](const QUrl&) { return false; });
         OpenHelp(nullptr);

@@ -1,0 +1,37 @@
+#include "canvas/deletion_prompts.h"
+
+#include <QObject>
+
+#include "platform/message_box.h"
+#include "platform/text_codec.h"
+
+namespace vorlan {
+
+bool ConfirmDeleteTable(QWidget* parent) {
+    return AskYesNo(
+        ToLocal(QObject::tr(
+            "Are you sure you want to delete the selected Table and all connected Relationships?")),
+        parent);
+}
+
+bool ConfirmDeleteRelationship(QWidget* parent) {
+    return AskYesNo(
+        ToLocal(QObject::tr("Are you sure you want to delete the selected Relationship?")), parent);
+}
+
+bool ConfirmDeleteLabel(QWidget* parent) {
+    return AskYesNo(ToLocal(QObject::tr("Are you sure you want to delete the selected Label?")),
+                    parent);
+}
+
+bool ConfirmDeleteAttribute(QWidget* parent) {
+    return AskYesNo(ToLocal(QObject::tr("Are you sure you want to delete the selected Attribute?")),
+                    parent);
+}
+
+bool ConfirmDeleteItems(QWidget* parent) {
+    return AskYesNo(ToLocal(QObject::tr("Are you sure you want to delete the selected items?")),
+                    parent);
+}
+
+}  // namespace vorlan
