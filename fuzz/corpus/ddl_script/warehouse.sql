@@ -1,0 +1,10 @@
+CREATE TABLE date_dim (date_key integer PRIMARY KEY, full_date date NOT NULL, month smallint, year smallint);
+CREATE TABLE product (product_key integer PRIMARY KEY, name varchar(80) NOT NULL, brand varchar(40), category_key integer);
+CREATE TABLE category (category_key integer PRIMARY KEY, label text);
+ALTER TABLE product ADD FOREIGN KEY (category_key) REFERENCES category;
+CREATE TABLE store (store_key integer PRIMARY KEY, city varchar(40), region varchar(40));
+CREATE TABLE customer (customer_key integer PRIMARY KEY, name text, segment text);
+CREATE TABLE sales (date_key integer REFERENCES date_dim, product_key integer REFERENCES product, store_key integer REFERENCES store, customer_key integer REFERENCES customer, quantity integer, revenue numeric(14,2));
+CREATE TABLE inventory (date_key integer REFERENCES date_dim, product_key integer REFERENCES product, store_key integer REFERENCES store, on_hand integer);
+CREATE TABLE returns (date_key integer REFERENCES date_dim, product_key integer REFERENCES product, store_key integer REFERENCES store, customer_key integer REFERENCES customer, reason text, amount numeric(14,2));
+COMMENT ON TABLE sales IS 'one row per receipt line';
