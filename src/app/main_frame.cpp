@@ -64,6 +64,30 @@ QAction* FindCommand(QMenu* popup, int id) {
     return nullptr;
 }
 
+// The names the editing steps are given where they are made, for the translation: the Undo and
+// Redo items show them in the user's language. A name missing here is shown as it is.
+[[maybe_unused]] const char* const StepNames[] = {
+    QT_TRANSLATE_NOOP("vorlan::Step", "Move"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Reshape"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Resize"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Delete"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Rename"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "New Attribute"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Delete Attribute"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Rename Attribute"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Primary Key"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Relationship Kind"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Label Text"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "New"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Connect"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Paste"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Cut"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Fact tables changes"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Dimension tables changes"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Relationships changes"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Labels changes"),
+};
+
 const char* const SourceTextProperty = "vorlanSourceText";
 
 }  // namespace
@@ -420,13 +444,15 @@ bool MainFrame::UpdateHistoryAction(QAction& action, int id, const VorlanDoc& do
     const bool undo = id == cmd::EditUndo;
     const bool can = undo ? document.CanUndo() : document.CanRedo();
     const std::string& step = undo ? document.UndoName() : document.RedoName();
-    const QString verb = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
-    const QString name = can ? FromLocal(step) : QString();
+    const QString verb = undo ? tr("Undo") : tr("Redo");
+    const QString name =
+        can ? QCoreApplication::translate("vorlan::Step", FromLocal(step).toUtf8().constData())
+            : QString();
     action.setText(QLatin1Char('&') + verb +
                    (name.isEmpty() ? QString() : QLatin1Char(' ') + name));
     action.setStatusTip(name.isEmpty() ? CommandPrompt(id)
-                                       : (undo ? QStringLiteral("Undo the last action: %1")
-                                               : QStringLiteral("Redo the action undone last: %1"))
+                                       : (undo ? tr("Undo the last action: %1")
+                                               : tr("Redo the action undone last: %1"))
                                              .arg(name));
     return can;
 }

@@ -15,12 +15,12 @@ constexpr int SendToBackCommand = 32789;
 
 std::unique_ptr<QMenu> CreateItemContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    QAction* front = menu->addAction(QStringLiteral("Bring to Front"));
+    QAction* front = menu->addAction(QObject::tr("Bring to Front"));
     front->setData(BringToFrontCommand);
-    front->setStatusTip(QStringLiteral("Bring object to foreground"));
-    QAction* back = menu->addAction(QStringLiteral("Send to Back"));
+    front->setStatusTip(QObject::tr("Bring object to foreground"));
+    QAction* back = menu->addAction(QObject::tr("Send to Back"));
     back->setData(SendToBackCommand);
-    back->setStatusTip(QStringLiteral("Send object to background"));
+    back->setStatusTip(QObject::tr("Send object to background"));
     return menu;
 }
 
