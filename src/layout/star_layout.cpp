@@ -8,6 +8,9 @@
 #include "layout/group_geometry.h"
 #include "layout/packing.h"
 #include "layout/star_structure.h"
+#include "model/document_changes.h"
+#include "model/item_state.h"
+#include "model/layout.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
@@ -20,8 +23,7 @@ using layout::Extent;
 using layout::NodeExtent;
 using layout::Placed;
 
-constexpr int64_t kLineHeight = 12;
-constexpr int64_t kTextMargin = 3;
+constexpr int32_t kLineHeight = 12;  // the row pitch of the normal font on screen
 constexpr int64_t kGroupGap = 60;
 constexpr int64_t kSingleGap = 24;
 // A label whose middle is farther than this from every table is not beside one; it goes
@@ -141,10 +143,9 @@ TableFrame LayoutFrame(const Table& table) {
     if (table.height > 0) {
         return TableFrame{table.x, table.y, table.height, table.headerHeight};
     }
-    const int64_t header = kLineHeight + 2 * kTextMargin;
-    const int64_t rows = DrawnRowCount(table);
-    return TableFrame{table.x, table.y, Clamp(header + rows * kLineHeight + 2 * kTextMargin),
-                      int32_t(header)};
+    const RowBox box = LayoutTable(table, DrawnRowCount(table), kLineHeight);
+    return TableFrame{table.x, table.y, ClampToInt32(int64_t(box.bodyBottom) - table.y),
+                      box.header};
 }
 
 LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
@@ -367,7 +368,33 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
 }
 
 bool ApplyLayoutPlan(VorlanDoc& document, const LayoutPlan& plan) {
-    bool changed = false;
+    // Everything the plan places, with its geometry before, for one step of the history.
+    std::vector<DiagramItem*> touched;
+    for (const auto* list : {&plan.tables, &plan.labels}) {
+        for (const PlannedPosition& p : *list) {
+            if (p.item != nullptr && p.item->owner == &document) {
+                touched.push_back(p.item);
+            }
+        }
+    }
+    for (const PlannedRelationship& r : plan.relationships) {
+        if (r.relationship != nullptr && r.relationship->owner == &document) {
+            touched.push_back(r.relationship);
+        }
+    }
+    std::vector<ItemGeometry> before;
+    before.reserve(touched.size());
+    for (const DiagramItem* item : touched) {
+        before.push_back(GeometryOf(*item));
+    }
+
+    document.BeginEdit("Star Layout");
+    for (const PlannedHeights& h : plan.heights) {
+        if (h.table != nullptr && h.table->owner == &document && h.table->height <= 0) {
+            h.table->height = h.height;
+            h.table->headerHeight = h.headerHeight;
+        }
+    }
     auto move = [&](const PlannedPosition& p) {
         if (p.item == nullptr || p.item->owner != &document) {
             return;
@@ -377,15 +404,8 @@ bool ApplyLayoutPlan(VorlanDoc& document, const LayoutPlan& plan) {
         const auto dy = static_cast<int32_t>(uint32_t(p.position.y) - uint32_t(p.item->y));
         if (dx != 0 || dy != 0) {
             p.item->MoveBy(dx, dy);
-            changed = true;
         }
     };
-    for (const PlannedHeights& h : plan.heights) {
-        if (h.table != nullptr && h.table->owner == &document && h.table->height <= 0) {
-            h.table->height = h.height;
-            h.table->headerHeight = h.headerHeight;
-        }
-    }
     for (const PlannedPosition& p : plan.tables) {
         move(p);
     }
@@ -394,25 +414,27 @@ bool ApplyLayoutPlan(VorlanDoc& document, const LayoutPlan& plan) {
     }
     for (const PlannedRelationship& r : plan.relationships) {
         Relationship* rel = r.relationship;
-        if (rel == nullptr || rel->owner != &document) {
-            continue;
-        }
-        const EndPlacement& e = r.ends;
-        if (rel->fromPoint != e.fromPoint || rel->toPoint != e.toPoint ||
-            rel->fromSide != e.fromSide || rel->toSide != e.toSide || rel->midX != e.midX ||
-            rel->midY != e.midY) {
-            rel->fromPoint = e.fromPoint;
-            rel->fromSide = e.fromSide;
-            rel->toPoint = e.toPoint;
-            rel->toSide = e.toSide;
-            rel->midX = e.midX;
-            rel->midY = e.midY;
-            changed = true;
+        if (rel != nullptr && rel->owner == &document) {
+            rel->fromPoint = r.ends.fromPoint;
+            rel->fromSide = r.ends.fromSide;
+            rel->toPoint = r.ends.toPoint;
+            rel->toSide = r.ends.toSide;
+            rel->midX = r.ends.midX;
+            rel->midY = r.ends.midY;
         }
     }
+    std::vector<GeometryChange::Entry> entries;
+    for (size_t i = 0; i < touched.size(); ++i) {
+        const ItemGeometry after = GeometryOf(*touched[i]);
+        if (!(after == before[i])) {
+            entries.push_back({touched[i]->Handle(), before[i], after});
+        }
+    }
+    const bool changed = !entries.empty();
     if (changed) {
-        document.SetModifiedFlag(true);
+        document.Record(std::make_unique<GeometryChange>(std::move(entries)));
     }
+    document.EndEdit();
     return changed;
 }
 

@@ -50,9 +50,9 @@ TableFrame LayoutFrame(const Table& table);
 // tables and labels move, to a place where they overlap none of the others.
 LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope);
 
-// Moves the items of the document as planned; whether anything changed. A plan holds the
-// document's items by address: apply it before anything is added to or taken out of the
-// document.
+// Moves the items of the document as planned, as one step "Star Layout" of its history;
+// whether anything changed. A plan holds the document's items by address: apply it before
+// anything is added to or taken out of the document.
 bool ApplyLayoutPlan(VorlanDoc& document, const LayoutPlan& plan);
 
 }  // namespace vorlan

@@ -48,11 +48,12 @@ void LayOut(VorlanDoc& doc, LayoutScope scope = LayoutScope::WholeDiagram) {
 }
 
 // Everything that places an item, in list order, to compare documents and spot changes.
-std::vector<int64_t> Geometry(const VorlanDoc& doc) {
+// Without the table heights, which are derived, it is what a step of the history holds.
+std::vector<int64_t> Geometry(const VorlanDoc& doc, bool heights = true) {
     std::vector<int64_t> g;
     for (DiagramItem* item : doc.GetItems()) {
         g.insert(g.end(), {item->x, item->y});
-        if (item->IsTable()) {
+        if (heights && item->IsTable()) {
             g.push_back(static_cast<Table*>(item)->height);
         }
         if (item->TypeCode() == kRelationshipCode) {
@@ -201,6 +202,26 @@ TEST(StarLayout, ALaidOutDiagramStaysAsItIs) {
         const std::vector<int64_t> once = Geometry(doc);
         LayOut(doc);
         EXPECT_EQ(Geometry(doc), once);
+    }
+}
+
+TEST(StarLayout, IsOneStepToUndoAndRedo) {
+    for (const Case& c : Schemas()) {
+        SCOPED_TRACE(c.name);
+        VorlanDoc doc;
+        c.build(doc);
+        const std::vector<int64_t> before = Geometry(doc, false);
+        const size_t steps = doc.GetHistory().Count();
+        LayOut(doc);
+        const std::vector<int64_t> after = Geometry(doc, false);
+        ASSERT_EQ(doc.GetHistory().Count(), steps + 1);
+        EXPECT_EQ(doc.UndoName(), "Star Layout");
+        EXPECT_TRUE(doc.IsModified());
+        doc.Undo();
+        EXPECT_EQ(Geometry(doc, false), before);
+        EXPECT_FALSE(doc.IsModified());
+        doc.Redo();
+        EXPECT_EQ(Geometry(doc, false), after);
     }
 }
 
