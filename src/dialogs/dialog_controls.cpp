@@ -40,9 +40,12 @@ QCollator ListCollator() {
     return collator;
 }
 
-QListWidgetItem* MakeEntry(const QString& text, const void* item) {
+constexpr int kHandleRole = Qt::UserRole + 1;
+
+QListWidgetItem* MakeEntry(const QString& text, const void* item, ItemHandle handle = 0) {
     auto* entry = new QListWidgetItem(text);
     entry->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    entry->setData(kHandleRole, QVariant::fromValue(quint64(handle)));
     return entry;
 }
 
@@ -212,17 +215,19 @@ void Fill(QListWidget& list, std::vector<Entry> items) {
     std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        keys.emplace_back(collator.sortKey(items[i].first), i);
+        keys.emplace_back(collator.sortKey(items[i].text), i);
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     for (const auto& key : keys) {
         const Entry& e = items[key.second];
-        list.addItem(MakeEntry(e.first, e.second));
+        list.addItem(MakeEntry(e.text, e.item, e.handle));
     }
 }
 
-int Add(QListWidget& list, const QString& text, const void* item) {
+namespace {
+
+int AddEntry(QListWidget& list, const QString& text, const void* item, ItemHandle handle) {
     const QSignalBlocker quiet(&list);
     const QCollator collator = ListCollator();
     int low = 0;
@@ -235,8 +240,18 @@ int Add(QListWidget& list, const QString& text, const void* item) {
             low = mid + 1;
         }
     }
-    list.insertItem(low, MakeEntry(text, item));
+    list.insertItem(low, MakeEntry(text, item, handle));
     return low;
+}
+
+}  // namespace
+
+int Add(QListWidget& list, const QString& text, const void* item) {
+    return AddEntry(list, text, item, 0);
+}
+
+int Add(QListWidget& list, const QString& text, const DiagramItem* item) {
+    return AddEntry(list, text, item, item != nullptr ? item->Handle() : 0);
 }
 
 int Find(const QListWidget& list, const void* item) {
@@ -289,19 +304,37 @@ const void* ItemAt(const QListWidget& list, int row) {
 }
 
 void Reinsert(QListWidget& list, const void* item, const QString& text) {
-    Remove(list, Find(list, item));
-    Select(list, Add(list, text, item));
+    const int row = Find(list, item);
+    const ItemHandle handle = HandleAt(list, row);
+    Remove(list, row);
+    Select(list, AddEntry(list, text, item, handle));
 }
 
-int FindById(const QListWidget& list, const std::vector<DiagramItem*>& items, int32_t id) {
-    const std::unordered_set<const void*> alive(items.begin(), items.end());
+ItemHandle HandleAt(const QListWidget& list, int row) {
+    const QListWidgetItem* entry = list.item(row);
+    return entry == nullptr ? 0 : ItemHandle(entry->data(kHandleRole).value<quint64>());
+}
+
+DiagramItem* LiveItemAt(const QListWidget& list, int row, const VorlanDoc& document) {
+    return document.Resolve(HandleAt(list, row));
+}
+
+int FindById(const QListWidget& list, const VorlanDoc& document, int32_t id) {
     for (int row = 0; row < list.count(); ++row) {
-        const void* carried = ItemAt(list, row);
-        if (alive.count(carried) != 0 && static_cast<const DiagramItem*>(carried)->id == id) {
+        const DiagramItem* item = LiveItemAt(list, row, document);
+        if (item != nullptr && item->id == id) {
             return row;
         }
     }
     return -1;
+}
+
+void PruneGone(QListWidget& list, const VorlanDoc& document) {
+    for (int row = Count(list) - 1; row >= 0; --row) {
+        if (LiveItemAt(list, row, document) == nullptr) {
+            Remove(list, row);
+        }
+    }
 }
 
 int Count(const QListWidget& list) {

@@ -32,12 +32,22 @@ QLabel* MakeStaticText(QWidget* parent, const QString& text);
 // the list's selection signals: only the user's own choices reach the dialogs' handlers.
 namespace entries {
 
-using Entry = std::pair<QString, const void*>;
+// What an entry shows and carries: an attribute, or a document item together with its handle,
+// by which the dialogs learn whether the item is still there.
+struct Entry {
+    Entry(QString shown, const void* carried) : text(std::move(shown)), item(carried) {}
+    Entry(QString shown, const DiagramItem* carried)
+        : text(std::move(shown)), item(carried), handle(carried->Handle()) {}
+    QString text;
+    const void* item;
+    ItemHandle handle = 0;
+};
 
 // Empties the list and adds the entries in sorted order (equal texts keep their order).
 void Fill(QListWidget& list, std::vector<Entry> items);
 // Adds one entry at its sorted place (after entries with an equal text); returns its row.
 int Add(QListWidget& list, const QString& text, const void* item);
+int Add(QListWidget& list, const QString& text, const DiagramItem* item);
 // The row of the first entry, from the top, that carries the item; -1 when there is none.
 int Find(const QListWidget& list, const void* item);
 void Remove(QListWidget& list, int row);
@@ -54,12 +64,15 @@ int Selected(const QListWidget& list);
 const void* ItemAt(const QListWidget& list, int row);
 // Removes the entry carrying the item, adds it again with the text and selects it.
 void Reinsert(QListWidget& list, const void* item, const QString& text);
-// The row of the first entry, from the top, whose item is one of `items` (a document
-// snapshot, so that no stale entry is read) and has the identity; -1 when there is none.
-int FindById(const QListWidget& list, const std::vector<DiagramItem*>& items, int32_t id);
-// Takes out entries whose items the predicate no longer accepts.
-template <typename Alive>
-void Prune(QListWidget& list, Alive alive);
+// The handle of the document item the entry at the row carries, or 0.
+ItemHandle HandleAt(const QListWidget& list, int row);
+// The document item of the entry at the row while it is still in the document, or none.
+DiagramItem* LiveItemAt(const QListWidget& list, int row, const VorlanDoc& document);
+// The row of the first entry, from the top, whose item is still in the document and has the
+// identity; -1 when there is none.
+int FindById(const QListWidget& list, const VorlanDoc& document, int32_t id);
+// Takes out the entries whose items have left the document.
+void PruneGone(QListWidget& list, const VorlanDoc& document);
 int Count(const QListWidget& list);
 
 }  // namespace entries
@@ -79,15 +92,6 @@ void EditOf(DiagramItem& item, F&& change) {
         item.owner->EditItem(item.Handle(), "Edit", [&](DiagramItem&) { change(); });
     } else {
         change();
-    }
-}
-
-template <typename Alive>
-void entries::Prune(QListWidget& list, Alive alive) {
-    for (int row = Count(list) - 1; row >= 0; --row) {
-        if (!alive(ItemAt(list, row))) {
-            Remove(list, row);
-        }
     }
 }
 

@@ -82,10 +82,9 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     };
 
     FillDimensionList();
-    const int row =
-        initialDimension == nullptr
-            ? -1
-            : entries::FindById(*dimensionList_, document.GetDimensions(), initialDimension->id);
+    const int row = initialDimension == nullptr
+                        ? -1
+                        : entries::FindById(*dimensionList_, document, initialDimension->id);
     if (row >= 0) {
         entries::Select(*dimensionList_, row);
         SelectDimension();
@@ -97,16 +96,8 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
 }
 
 DimensionTable* DimensionTablesDialog::DimensionAt(int row) const {
-    const void* carried = entries::ItemAt(*dimensionList_, row);
-    if (carried == nullptr) {
-        return nullptr;
-    }
-    for (DiagramItem* item : document.GetDimensions()) {
-        if (item == carried) {
-            return static_cast<DimensionTable*>(item);
-        }
-    }
-    return nullptr;
+    return document.ResolveAs<DimensionTable>(entries::HandleAt(*dimensionList_, row),
+                                              kDimensionCode);
 }
 
 QString DimensionTablesDialog::AttributeText(const Attribute* attribute) const {
@@ -178,9 +169,8 @@ void DimensionTablesDialog::SelectDimension() {
         // Undo the user's choice: the clash must be resolved first. The list is still making
         // the choice (a key press selects its entry twice), so it is taken back for the rest
         // of that event, or the message would come again.
-        entries::TakeBack(
-            *dimensionList_,
-            entries::FindById(*dimensionList_, document.GetDimensions(), currentDimension->id));
+        entries::TakeBack(*dimensionList_,
+                          entries::FindById(*dimensionList_, document, currentDimension->id));
         return;
     }
     currentAttribute = nullptr;
@@ -218,9 +208,7 @@ void DimensionTablesDialog::DeleteDimension() {
     document.EditDeleteById(currentDimension->id);
     currentDimension = nullptr;
     // Tables that shared the identity (only odd files have such) went too.
-    const ItemList dimensions = document.GetDimensions();
-    const std::unordered_set<const void*> alive(dimensions.begin(), dimensions.end());
-    entries::Prune(*dimensionList_, [&](const void* item) { return alive.count(item) != 0; });
+    entries::PruneGone(*dimensionList_, document);
     row = std::min(row, entries::Count(*dimensionList_) - 1);
     entries::Select(*dimensionList_, row);
     SelectDimension();

@@ -62,9 +62,8 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
             attributeList_, attributeNameBox_, newAttributeButton_, deleteAttributeButton_, {}});
 
     FillFactList();
-    const int row = initialFact == nullptr
-                        ? -1
-                        : entries::FindById(*factList_, document.GetFacts(), initialFact->id);
+    const int row =
+        initialFact == nullptr ? -1 : entries::FindById(*factList_, document, initialFact->id);
     if (row >= 0) {
         entries::Select(*factList_, row);
         SelectFact();
@@ -78,16 +77,7 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
 }
 
 FactTable* FactTablesDialog::FactAt(int row) const {
-    const void* carried = entries::ItemAt(*factList_, row);
-    if (carried == nullptr) {
-        return nullptr;
-    }
-    for (DiagramItem* item : document.GetFacts()) {
-        if (item == carried) {
-            return static_cast<FactTable*>(item);
-        }
-    }
-    return nullptr;
+    return document.ResolveAs<FactTable>(entries::HandleAt(*factList_, row), kFactCode);
 }
 
 void FactTablesDialog::FillFactList() {
@@ -142,9 +132,7 @@ void FactTablesDialog::DeleteFact() {
     document.EditDeleteById(currentFact->id);
     currentFact = nullptr;
     // Tables that shared the identity (only odd files have such) went too.
-    const ItemList facts = document.GetFacts();
-    const std::unordered_set<const void*> alive(facts.begin(), facts.end());
-    entries::Prune(*factList_, [&](const void* item) { return alive.count(item) != 0; });
+    entries::PruneGone(*factList_, document);
     row = std::min(row, entries::Count(*factList_) - 1);
     entries::Select(*factList_, row);
     SelectFact();

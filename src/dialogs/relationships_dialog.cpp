@@ -100,16 +100,8 @@ RelationshipsDialog::RelationshipsDialog(VorlanDoc& doc, const ViewPlacement& pl
 }
 
 Table* RelationshipsDialog::TableAt(const QListWidget& list, int row) const {
-    const void* carried = entries::ItemAt(list, row);
-    if (carried == nullptr) {
-        return nullptr;
-    }
-    for (DiagramItem* item : document.GetTables()) {
-        if (item == carried) {
-            return static_cast<Table*>(item);
-        }
-    }
-    return nullptr;
+    DiagramItem* item = entries::LiveItemAt(list, row, document);
+    return item != nullptr && item->IsTable() ? static_cast<Table*>(item) : nullptr;
 }
 
 void RelationshipsDialog::FillTableLists() {
@@ -123,11 +115,13 @@ void RelationshipsDialog::FillTableLists() {
 
 void RelationshipsDialog::SelectFrom() {
     chosenFrom = TableAt(*fromList_, entries::Selected(*fromList_));
+    chosenFromHandle_ = chosenFrom != nullptr ? chosenFrom->Handle() : 0;
     RefreshRelationshipControls();
 }
 
 void RelationshipsDialog::SelectTo() {
     chosenTo = TableAt(*toList_, entries::Selected(*toList_));
+    chosenToHandle_ = chosenTo != nullptr ? chosenTo->Handle() : 0;
     RefreshRelationshipControls();
 }
 
@@ -187,17 +181,14 @@ void RelationshipsDialog::Delete() {
 
 void RelationshipsDialog::DropDestroyedTables() {
     // Only a file that gave a table the identity of a relationship gets here with a loss.
-    const ItemList tables = document.GetTables();
-    const std::unordered_set<const void*> alive(tables.begin(), tables.end());
-    if (alive.count(chosenFrom) == 0) {
+    if (!document.IsAlive(chosenFromHandle_)) {
         chosenFrom = nullptr;
     }
-    if (alive.count(chosenTo) == 0) {
+    if (!document.IsAlive(chosenToHandle_)) {
         chosenTo = nullptr;
     }
-    const auto isAlive = [&](const void* item) { return alive.count(item) != 0; };
-    entries::Prune(*fromList_, isAlive);
-    entries::Prune(*toList_, isAlive);
+    entries::PruneGone(*fromList_, document);
+    entries::PruneGone(*toList_, document);
     entries::Select(*fromList_, entries::Find(*fromList_, chosenFrom));
     entries::Select(*toList_, entries::Find(*toList_, chosenTo));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dialogs/tool_dialog.h"
+#include "model/history.h"
 
 class QListWidget;
 class QPushButton;
@@ -43,6 +44,9 @@ class RelationshipsDialog : public ToolDialog {
     void DropDestroyedTables();
     // The table of a list entry, if it is still in the document.
     Table* TableAt(const QListWidget& list, int row) const;
+    // The chosen tables' handles, by which the dialog learns that one has gone.
+    ItemHandle chosenFromHandle_ = 0;
+    ItemHandle chosenToHandle_ = 0;
 
     QTextEdit* status_;
     QListWidget* toList_;
