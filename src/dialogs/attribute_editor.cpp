@@ -1,5 +1,8 @@
 #include "dialogs/attribute_editor.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +32,43 @@ AttributeEditor::AttributeEditor(QWidget& dialog, Attribute*& current,
     // textEdited, not textChanged: only the user's typing renames, not the dialog's own fills.
     connect(controls_.nameBox, &QLineEdit::textEdited, this,
             [this](const QString& text) { Rename(text); });
+    if (controls_.typeBox != nullptr) {
+        connect(controls_.typeBox->lineEdit(), &QLineEdit::textEdited, this,
+                [this](const QString& text) { SetType(text); });
+        connect(controls_.typeBox, &QComboBox::textActivated, this,
+                [this](const QString& text) { SetType(text); });
+    }
+    if (controls_.notNullBox != nullptr) {
+        connect(controls_.notNullBox, &QCheckBox::clicked, this,
+                [this](bool checked) { SetNotNull(checked); });
+    }
+    if (controls_.descriptionBox != nullptr) {
+        connect(controls_.descriptionBox, &QLineEdit::textEdited, this,
+                [this](const QString& text) { SetDescription(text); });
+    }
+}
+
+void AttributeEditor::MakeDetailControls(QWidget* dialog, Controls& controls) {
+    controls.typeBox = new QComboBox(dialog);
+    controls.typeBox->setObjectName(QStringLiteral("typeBox"));
+    controls.typeBox->setEditable(true);
+    // Typed text is the model's business, not the list's: Enter must not add entries.
+    controls.typeBox->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& type : TypeSuggestions()) {
+        controls.typeBox->addItem(QString::fromStdString(type));
+    }
+    controls.typeMessage = new QLabel(dialog);
+    controls.typeMessage->setObjectName(QStringLiteral("typeMessage"));
+    controls.typeMessage->setWordWrap(true);
+    controls.typeMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    controls.notNullBox = new QCheckBox(QObject::tr("Not null"), dialog);
+    controls.notNullBox->setObjectName(QStringLiteral("notNullBox"));
+    controls.descriptionBox = new QLineEdit(dialog);
+    controls.descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
+    for (QWidget* w : std::initializer_list<QWidget*>{controls.typeBox, controls.notNullBox,
+                                                      controls.descriptionBox}) {
+        controls.needAttribute.push_back(w);
+    }
 }
 
 QString AttributeEditor::TextOf(const Attribute* attribute) const {
@@ -71,6 +111,49 @@ void AttributeEditor::Refresh() {
     } else {
         controls_.nameBox->clear();
     }
+    RefreshDetails();
+}
+
+void AttributeEditor::RefreshDetails() {
+    if (controls_.typeBox == nullptr) {
+        return;
+    }
+    const bool current = current_ != nullptr;
+    controls_.typeBox->setEditText(current ? QString::fromStdString(TypeName(current_->type))
+                                           : QString());
+    controls_.typeMessage->clear();
+    controls_.notNullBox->setChecked(current && current_->notNull);
+    controls_.descriptionBox->setText(current ? FromLocal(current_->description) : QString());
+}
+
+template <typename F>
+void AttributeEditor::EditCurrent(F&& change) {
+    if (current_ == nullptr) {
+        return;
+    }
+    if (Table* table = table_()) {
+        EditOf(*table, change);
+    } else {
+        change();
+    }
+}
+
+void AttributeEditor::SetType(const QString& text) {
+    const TypeParse parsed = ParseColumnType(text.toStdString());
+    controls_.typeMessage->setText(QString::fromStdString(parsed.error));
+    if (parsed.type && current_ != nullptr && *parsed.type != current_->type) {
+        EditCurrent([&] { current_->type = *parsed.type; });
+    }
+}
+
+void AttributeEditor::SetNotNull(bool notNull) {
+    if (current_ != nullptr && current_->notNull != notNull) {
+        EditCurrent([&] { current_->notNull = notNull; });
+    }
+}
+
+void AttributeEditor::SetDescription(const QString& text) {
+    EditCurrent([&] { current_->description = ToLocal(text); });
 }
 
 void AttributeEditor::Select() {

@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -27,7 +30,16 @@ class AttributeEditor : public QObject {
         QPushButton* deleteButton;
         // Further controls that need a current attribute, enabled after the delete button.
         std::vector<QWidget*> needAttribute;
+        // The column details of the current attribute (see MakeDetailControls).
+        QComboBox* typeBox = nullptr;   // editable: typed text is parsed, refused text is told
+        QLabel* typeMessage = nullptr;  // why the typed type is refused, else empty
+        QCheckBox* notNullBox = nullptr;
+        QLineEdit* descriptionBox = nullptr;
     };
+
+    // Makes the detail controls (named for tests: "typeBox", "typeMessage", "notNullBox",
+    // "descriptionBox") for a dialog to place.
+    static void MakeDetailControls(QWidget* dialog, Controls& controls);
 
     AttributeEditor(QWidget& dialog, Attribute*& current, std::function<Table*()> table,
                     Controls controls);
@@ -48,9 +60,18 @@ class AttributeEditor : public QObject {
     void New();
     void Delete();
     void Rename(const QString& text);
+    // The detail controls' edits: the type as typed (kept only when it parses), the flag and
+    // the description.
+    void SetType(const QString& text);
+    void SetNotNull(bool notNull);
+    void SetDescription(const QString& text);
 
   private:
     QString TextOf(const Attribute* attribute) const;
+    void RefreshDetails();
+    // Changes the current attribute as one edit of its table.
+    template <typename F>
+    void EditCurrent(F&& change);
 
     QWidget& dialog_;
     Attribute*& current_;

@@ -1,5 +1,7 @@
 #include "dialogs/dimension_tables_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +42,15 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     setPrimaryKeyButton_ = MakeButton(this, 1015, QObject::tr("Set Primary Key"));
     attributeList_ = MakeListBox(this, 1011);
     attributeNameBox_ = MakeNameBox(this, 1014);
-    ApplyTemplate(278, 196,
+    AttributeEditor::Controls controls{attributeList_,
+                                       attributeNameBox_,
+                                       newAttributeButton_,
+                                       deleteAttributeButton_,
+                                       {setPrimaryKeyButton_}};
+    // The column details sit in a column of their own to the right: the original controls
+    // keep their places.
+    AttributeEditor::MakeDetailControls(this, controls);
+    ApplyTemplate(372, 196,
                   {
                       {closeButton_, 7, 175, 60, 14},
                       {newDimensionButton_, 67, 175, 60, 14},
@@ -56,6 +66,12 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
                       {MakeStaticText(this, QObject::tr("Dimension Table Name")), 7, 139, 80, 8},
                       {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
                       {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
+                      {MakeStaticText(this, QObject::tr("Type")), 279, 7, 86, 8},
+                      {controls.typeBox, 279, 17, 86, 14},
+                      {controls.typeMessage, 279, 33, 86, 40},
+                      {controls.notNullBox, 279, 77, 86, 10},
+                      {MakeStaticText(this, QObject::tr("Description")), 279, 91, 86, 8},
+                      {controls.descriptionBox, 279, 101, 86, 14},
                   });
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
@@ -67,12 +83,7 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     connect(dimensionNameBox_, &QLineEdit::textEdited, this,
             [this](const QString& text) { RenameDimension(text); });
     attributes_ = std::make_unique<AttributeEditor>(
-        *this, currentAttribute, [this] { return currentDimension; },
-        AttributeEditor::Controls{attributeList_,
-                                  attributeNameBox_,
-                                  newAttributeButton_,
-                                  deleteAttributeButton_,
-                                  {setPrimaryKeyButton_}});
+        *this, currentAttribute, [this] { return currentDimension; }, std::move(controls));
     attributes_->label = [this](const Attribute* attribute) { return AttributeText(attribute); };
     // A deleted key leaves the dimension without one.
     attributes_->beforeRemove = [this](Attribute* attribute) {

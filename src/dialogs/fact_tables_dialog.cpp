@@ -1,5 +1,7 @@
 #include "dialogs/fact_tables_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,7 +34,12 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     deleteAttributeButton_ = MakeButton(this, 1013, QObject::tr("Delete Attribute"));
     attributeList_ = MakeListBox(this, 1011);
     attributeNameBox_ = MakeNameBox(this, 1014);
-    ApplyTemplate(278, 196,
+    AttributeEditor::Controls controls{
+        attributeList_, attributeNameBox_, newAttributeButton_, deleteAttributeButton_, {}};
+    // The column details sit in a column of their own to the right: the original controls
+    // keep their places.
+    AttributeEditor::MakeDetailControls(this, controls);
+    ApplyTemplate(372, 196,
                   {
                       {closeButton_, 7, 175, 60, 14},
                       {newFactButton_, 67, 175, 60, 14},
@@ -47,6 +54,12 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
                       {MakeStaticText(this, QObject::tr("Fact Table Name")), 7, 139, 80, 8},
                       {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
                       {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
+                      {MakeStaticText(this, QObject::tr("Type")), 279, 7, 86, 8},
+                      {controls.typeBox, 279, 17, 86, 14},
+                      {controls.typeMessage, 279, 33, 86, 40},
+                      {controls.notNullBox, 279, 77, 86, 10},
+                      {MakeStaticText(this, QObject::tr("Description")), 279, 91, 86, 8},
+                      {controls.descriptionBox, 279, 101, 86, 14},
                   });
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });
@@ -57,9 +70,7 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     connect(factNameBox_, &QLineEdit::textEdited, this,
             [this](const QString& text) { RenameFact(text); });
     attributes_ = std::make_unique<AttributeEditor>(
-        *this, currentAttribute, [this] { return currentFact; },
-        AttributeEditor::Controls{
-            attributeList_, attributeNameBox_, newAttributeButton_, deleteAttributeButton_, {}});
+        *this, currentAttribute, [this] { return currentFact; }, std::move(controls));
 
     FillFactList();
     const int row =

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -62,6 +65,7 @@ class DimensionTablesDialogTest : public QObject {
 
   private slots:
     void templateTextsAndTabOrder();
+    void keyDetailsAreEditedBesideTheOldControls();
     void unlistedFirstDimensionEnablesOnlyListNewAndClose();
     void newDimensionIsNumberedAndPlaced();
     void clashBlocksEveryWayOfLeaving();
@@ -99,6 +103,33 @@ void DimensionTablesDialogTest::templateTextsAndTabOrder() {
         QCOMPARE(next, order[i + 1]);
     }
     QVERIFY(!c.setPrimaryKey->isEnabled());
+}
+
+// The key's type set here is the one its facts' foreign-key columns take; the old controls
+// stay where they were.
+void DimensionTablesDialogTest::keyDetailsAreEditedBesideTheOldControls() {
+    VorlanDoc doc;
+    FakeView view(doc);
+    MessageRecorder boxes;
+    DimensionTable* customer = AddDimension(doc, "Customer", "CustomerKey");
+    DimensionTablesDialog dialog(doc, view, customer);
+    Controls c(dialog);
+    auto* type = dialog.findChild<QComboBox*>("typeBox");
+    auto* message = dialog.findChild<QLabel*>("typeMessage");
+    QVERIFY(type && message);
+    QVERIFY(ShowDialog(dialog));
+    const DialogUnits& du = dialog.Units();
+    QCOMPARE(c.attributeName->geometry(), du.ToPixels(191, 149, 80, 14));
+    QVERIFY(type->geometry().left() >= c.attributeList->geometry().right());
+    c.attributeList->setCurrentRow(0);
+    QTest::keyClicks(type->lineEdit(), "varchar(0)");
+    QVERIFY(message->text().contains("from 1 to"));
+    QVERIFY(!customer->primaryKey->type.IsSet());
+    type->lineEdit()->selectAll();
+    QTest::keyClicks(type->lineEdit(), "uuid");
+    QCOMPARE(customer->primaryKey->type.kind, TypeKind::Uuid);
+    QVERIFY(message->text().isEmpty());
+    QVERIFY(doc.IsModified());
 }
 
 void DimensionTablesDialogTest::unlistedFirstDimensionEnablesOnlyListNewAndClose() {

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,7 @@ class FactTablesDialogTest : public QObject {
     void chosenEntryCannotBeUnchosen_data();
     void chosenEntryCannotBeUnchosen();
     void aVisitIsOneStepOfTheHistory();
+    void columnDetailsOfTheChosenAttribute();
 };
 
 void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
@@ -86,10 +89,12 @@ void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         statics << label->text();
     }
-    QCOMPARE(statics, QStringList({"Facts", "Fact Table Name", "Attributes", "Attribute Name"}));
+    // The type's message starts empty; the details' column is to the right of the rest.
+    QCOMPARE(statics, QStringList({"", "Facts", "Fact Table Name", "Attributes", "Attribute Name",
+                                   "Type", "Description"}));
 
     const DialogUnits& du = dialog.Units();
-    QCOMPARE(dialog.size(), QSize(du.ToX(278), du.ToY(196)));
+    QCOMPARE(dialog.size(), QSize(du.ToX(372), du.ToY(196)));
     QCOMPARE(c.close->geometry(), du.ToPixels(7, 175, 60, 14));
     QCOMPARE(c.deleteFact->geometry(), du.ToPixels(127, 175, 60, 14));
     QCOMPARE(c.factList->geometry(), du.ToPixels(7, 17, 80, 115));
@@ -520,6 +525,69 @@ void FactTablesDialogTest::aVisitIsOneStepOfTheHistory() {
     doc.Redo();
     QVERIFY(SaveDocumentToBytes(doc) == after);
     QCOMPARE(sales->attributes.size(), size_t(1));
+}
+
+// The type box takes only types of the set and says why it refuses the rest; the flag and the
+// description go straight into the attribute, and the whole visit is one step.
+void FactTablesDialogTest::columnDetailsOfTheChosenAttribute() {
+    VorlanDoc doc;
+    FakeView view(doc);
+    MessageRecorder boxes;
+    FactTable* sales = doc.EditAdd(std::make_unique<FactTable>(), "New");
+    sales->AddAttributeNamed("amount");
+    sales->AddAttributeNamed("units");
+    doc.SetModifiedFlag(false);
+    const std::string before = SaveDocumentToBytes(doc);
+    Attribute* amount = sales->attributes[0].get();
+
+    doc.BeginEdit("Fact tables changes");
+    {
+        FactTablesDialog dialog(doc, view, sales);
+        Controls c(dialog);
+        auto* type = dialog.findChild<QComboBox*>("typeBox");
+        auto* message = dialog.findChild<QLabel*>("typeMessage");
+        auto* notNull = dialog.findChild<QCheckBox*>("notNullBox");
+        auto* description = dialog.findChild<QLineEdit*>("descriptionBox");
+        QVERIFY(type && message && notNull && description);
+        QVERIFY(ShowDialog(dialog));
+        QVERIFY(!type->isEnabled() && !notNull->isEnabled() && !description->isEnabled());
+
+        c.attributeList->setCurrentRow(0);
+        QVERIFY(type->isEnabled());
+        QCOMPARE(type->currentText(), QString());
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), "Decimal(12, 2)");
+        QCOMPARE(TypeName(amount->type), std::string("decimal(12,2)"));
+        QVERIFY(message->text().isEmpty());
+        type->lineEdit()->selectAll();
+        QTest::keyClicks(type->lineEdit(), "money");
+        QVERIFY(message->text().contains("is not a column type"));
+        QCOMPARE(TypeName(amount->type), std::string("decimal(12,2)"));  // refused: unchanged
+        QTest::mouseClick(notNull, Qt::LeftButton, {}, QPoint(6, notNull->height() / 2));
+        QTest::keyClicks(description, "Net 'amount'");
+        QVERIFY(amount->notNull);
+        QCOMPARE(amount->description, std::string("Net 'amount'"));
+        QVERIFY(doc.IsModified());
+
+        // Another attribute shows its own details, and back again shows these.
+        c.attributeList->setCurrentRow(1);
+        QCOMPARE(type->currentText(), QString());
+        QVERIFY(!notNull->isChecked());
+        QVERIFY(message->text().isEmpty());
+        c.attributeList->setCurrentRow(0);
+        QCOMPARE(type->currentText(), QString("decimal(12,2)"));
+        QVERIFY(notNull->isChecked());
+        QCOMPARE(description->text(), QString("Net 'amount'"));
+        // A type chosen from the list.
+        type->setCurrentIndex(type->findText("bigint"));
+        emit type->textActivated("bigint");
+        QCOMPARE(amount->type.kind, TypeKind::BigInt);
+        QTest::mouseClick(c.close, Qt::LeftButton);
+    }
+    doc.EndEdit();
+    doc.Undo();
+    QVERIFY(SaveDocumentToBytes(doc) == before);
+    QVERIFY(!sales->attributes[0]->HasDetails());
 }
 
 QTEST_MAIN(FactTablesDialogTest)
