@@ -1,5 +1,6 @@
 #include "dialogs/attribute_editor.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -54,6 +55,9 @@ void AttributeEditor::MakeDetailControls(QWidget* dialog, Controls& controls) {
     controls.typeBox->setEditable(true);
     // Typed text is the model's business, not the list's: Enter must not add entries.
     controls.typeBox->setInsertPolicy(QComboBox::NoInsert);
+    // The box is named by its label; the text field inside it needs the name too.
+    controls.typeBox->lineEdit()->setAccessibleName(QObject::tr("Type"));
+    controls.typeBox->view()->setAccessibleName(QObject::tr("Types"));
     for (const std::string& type : TypeSuggestions()) {
         controls.typeBox->addItem(QString::fromStdString(type));
     }
