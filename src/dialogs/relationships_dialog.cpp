@@ -126,7 +126,7 @@ void RelationshipsDialog::SelectTo() {
 }
 
 void RelationshipsDialog::SetStatus(const char* text) {
-    status_->setPlainText(QString::fromLatin1(text));
+    status_->setPlainText(*text == '\0' ? QString() : QObject::tr(text));
 }
 
 void RelationshipsDialog::RefreshRelationshipControls() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <cstdint>
 
 #include "dialogs/tool_dialog.h"
@@ -16,9 +17,11 @@ class Relationship;
 class Table;
 
 // The status texts of a chosen pair of tables.
-inline constexpr const char* NotAllowedStatus = "Relationship not allowed";
-inline constexpr const char* PresentStatus = "Relationship link is present";
-inline constexpr const char* AbsentStatus = "No Relationship";
+inline constexpr const char* NotAllowedStatus =
+    QT_TRANSLATE_NOOP("QObject", "Relationship not allowed");
+inline constexpr const char* PresentStatus =
+    QT_TRANSLATE_NOOP("QObject", "Relationship link is present");
+inline constexpr const char* AbsentStatus = QT_TRANSLATE_NOOP("QObject", "No Relationship");
 
 // Adds, deletes and retypes the relationship from one chosen table to another (dialog 134).
 class RelationshipsDialog : public ToolDialog {
