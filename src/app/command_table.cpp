@@ -125,6 +125,10 @@ const std::map<int, Texts>& CommandTexts() {
           ""}},
         {cmd::ModelExportPicture,
          {QT_TRANSLATE_NOOP("vorlan::Command", "Write a picture of the whole diagram"), ""}},
+        {cmd::ModelStarLayout,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Lay the diagram, or the selected tables, out as stars"),
+          ""}},
     };
     return texts;
 }
@@ -203,6 +207,8 @@ const MenuDef& DocumentMenu() {
           {QT_TRANSLATE_NOOP("vorlan::Menu", "&Connect Mode\tShift+C"), cmd::ConnectMode}}},
         {QT_TRANSLATE_NOOP("vorlan::Menu", "Mode&l"),
          {{QT_TRANSLATE_NOOP("vorlan::Menu", "Chec&k Model"), cmd::ModelCheck},
+          {nullptr, 0},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Star Layout"), cmd::ModelStarLayout},
           {nullptr, 0},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &SQL..."), cmd::ModelExportSql},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &Picture..."), cmd::ModelExportPicture}}},
@@ -337,6 +343,7 @@ bool IsFrameworkCommand(int id) {
         case cmd::ModelCheck:
         case cmd::ModelExportSql:
         case cmd::ModelExportPicture:
+        case cmd::ModelStarLayout:
             return true;
         default:
             return id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount;

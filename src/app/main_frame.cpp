@@ -86,6 +86,7 @@ QAction* FindCommand(QMenu* popup, int id) {
     QT_TRANSLATE_NOOP("vorlan::Step", "Dimension tables changes"),
     QT_TRANSLATE_NOOP("vorlan::Step", "Relationships changes"),
     QT_TRANSLATE_NOOP("vorlan::Step", "Labels changes"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Star Layout"),
 };
 
 const char* const SourceTextProperty = "vorlanSourceText";
@@ -480,6 +481,7 @@ void MainFrame::UpdateCommandStates() {
                 case cmd::ModelCheck:
                 case cmd::ModelExportSql:
                 case cmd::ModelExportPicture:
+                case cmd::ModelStarLayout:
                     enabled = child != nullptr;
                     break;
                 default:
@@ -531,6 +533,7 @@ bool MainFrame::OnCommand(int id) {
             case cmd::ModelCheck:
             case cmd::ModelExportSql:
             case cmd::ModelExportPicture:
+            case cmd::ModelStarLayout:
                 handled = OnModelCommand(id);
                 break;
             default:
@@ -558,6 +561,9 @@ bool MainFrame::OnModelCommand(int id) {
             break;
         case cmd::ModelExportSql:
             ExportSqlCommand(this, child->Document(), child->Title());
+            break;
+        case cmd::ModelStarLayout:
+            StarLayoutCommand(child->Document());
             break;
         default:
             ExportPictureCommand(this, child->Document(), child->Title());

@@ -4,9 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <algorithm>
 
 #include "app/file_names.h"
 #include "export/export_diagram.h"
+#include "layout/star_layout.h"
+#include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
@@ -101,6 +104,14 @@ void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& t
         ShowMessage(ToLocal(QObject::tr("The picture was not written: %1").arg(error)),
                     MessageIcon::Warning, parent);
     }
+}
+
+void StarLayoutCommand(VorlanDoc& document) {
+    const ItemList tables = document.GetTables();
+    const bool selection =
+        std::any_of(tables.begin(), tables.end(), [](const DiagramItem* t) { return t->selected; });
+    ApplyLayoutPlan(document, PlanStarLayout(document, selection ? LayoutScope::Selection
+                                                                 : LayoutScope::WholeDiagram));
 }
 
 }  // namespace vorlan

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Model menu's exports: SQL DDL and pictures of the whole diagram, written by the same
-// code as the headless --export.
+// The Model menu's exports, SQL DDL and pictures of the whole diagram written by the same code
+// as the headless --export, and its star layout.
 
 #include <QString>
 
@@ -23,5 +23,9 @@ QString ExportPictureFile(VorlanDoc& document, const QString& path, double scale
 // a failure is told in a message box. `title` names the document for the file name offered.
 void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title);
 void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title);
+
+// Star Layout: the selected tables (and selected labels) when any table is selected, else the
+// whole diagram; one step of the history.
+void StarLayoutCommand(VorlanDoc& document);
 
 }  // namespace vorlan

@@ -45,5 +45,6 @@ inline constexpr int EditRedo = 32811;
 inline constexpr int ModelCheck = 32820;
 inline constexpr int ModelExportSql = 32821;
 inline constexpr int ModelExportPicture = 32822;
+inline constexpr int ModelStarLayout = 32823;
 
 }  // namespace vorlan::cmd

@@ -159,7 +159,8 @@ class MainFrameTest : public QObject {
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Mode")),
                  QStringList({"&Select Mode|Shift+S", "&Connect Mode|Shift+C"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
-                 QStringList({"Chec&k Model|", "-", "Export &SQL...|", "Export &Picture...|"}));
+                 QStringList({"Chec&k Model|", "-", "&Star Layout|", "-", "Export &SQL...|",
+                              "Export &Picture...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         QCOMPARE(DescribeMenu(window),
@@ -176,7 +177,8 @@ class MainFrameTest : public QObject {
         QVERIFY(second->isMaximized());
         QCOMPARE(frame_->ActiveChild(), second);
         QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
-                 QStringList({"Chec&k Model|", "-", "Export &SQL...|", "Export &Picture...|"}));
+                 QStringList({"Chec&k Model|", "-", "&Star Layout|", "-", "Export &SQL...|",
+                              "Export &Picture...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         const QStringList items = DescribeMenu(window);
@@ -374,6 +376,51 @@ class MainFrameTest : public QObject {
             !list->findItems(QStringLiteral("has no primary key"), Qt::MatchContains, 1).size(),
             3000);
         QCOMPARE(list->findItems(QStringLiteral("Error"), Qt::MatchExactly, 0).size(), 0);
+    }
+
+    // Model > Star Layout lays the whole diagram out as one step, or only the selected
+    // tables when there are any; Undo puts everything back.
+    void starLayoutMenu() {
+        QVERIFY(!frame_->Action(cmd::ModelStarLayout)->isEnabled());
+        ChildFrame* child = NewDocument();
+        VorlanDoc& doc = child->Document();
+        auto* fact = doc.Add(std::make_unique<FactTable>());
+        std::vector<DimensionTable*> dims;
+        for (int i = 0; i < 4; ++i) {  // all on one spot, as an import might leave them
+            dims.push_back(doc.Add(std::make_unique<DimensionTable>()));
+            CreateRelationship(doc, *dims.back(), *fact, RelationshipKind::OneToMany);
+        }
+        frame_->UpdateCommandStates();
+        QAction* layout = frame_->Action(cmd::ModelStarLayout);
+        QVERIFY(layout->isEnabled());
+        QCOMPARE(layout->text(), QStringLiteral("&Star Layout"));
+        layout->trigger();
+        QCOMPARE(doc.UndoName(), std::string("Star Layout"));
+        int left = 0;
+        int right = 0;
+        for (const DimensionTable* d : dims) {
+            left += d->x + TableWidth < fact->x ? 1 : 0;
+            right += d->x > fact->x + TableWidth ? 1 : 0;
+        }
+        QCOMPARE(left, 2);
+        QCOMPARE(right, 2);
+
+        // A selected pair goes clear of the rest, which stays.
+        auto* lone = doc.Add(std::make_unique<DimensionTable>());
+        auto* other = doc.Add(std::make_unique<DimensionTable>());
+        lone->x = other->x = fact->x;
+        lone->y = other->y = fact->y;
+        doc.SelectAll(false);
+        lone->selected = other->selected = true;
+        const Point factAt{fact->x, fact->y};
+        const Point dimAt{dims[0]->x, dims[0]->y};
+        layout->trigger();
+        QCOMPARE((Point{fact->x, fact->y}), factAt);
+        QCOMPARE((Point{dims[0]->x, dims[0]->y}), dimAt);
+        QVERIFY(lone->x != fact->x || lone->y != fact->y);
+        frame_->Action(cmd::EditUndo)->trigger();
+        QCOMPARE(lone->x, fact->x);
+        QCOMPARE(lone->y, fact->y);
     }
 
     void exportSqlAndPictureFiles() {
