@@ -240,7 +240,7 @@ void VorlanView::Hover(Point p) {
                 break;
             case kLabelCode: {
                 auto* label = static_cast<TextLabel*>(item);
-                if (label->UpdateHover(p)) {
+                if (document_.UpdateHover(label->Handle(), p)) {
                     hoverChanged = true;
                 }
                 cursor = GripCursor(label->grip);

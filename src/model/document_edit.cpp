@@ -319,6 +319,11 @@ void VorlanDoc::EditSelect(ItemHandle handle, bool selected) {
     }
 }
 
+bool VorlanDoc::UpdateHover(ItemHandle handle, Point point) {
+    auto* label = ResolveAs<TextLabel>(handle, kLabelCode);
+    return label != nullptr && label->UpdateHover(point);
+}
+
 void VorlanDoc::EditDeleteSelection(const std::string& stepName) {
     DeleteItems(stepName, [](const DiagramItem& item) { return item.selected; });
 }

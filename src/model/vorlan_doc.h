@@ -141,6 +141,8 @@ class VorlanDoc {
     // Every item carrying the identity, as the dialogs have always deleted.
     void EditDeleteById(int32_t id);
     void EditSelect(ItemHandle handle, bool selected);
+    // Where the pointer is over a label (its grip and hot frame): view state, never a step.
+    bool UpdateHover(ItemHandle label, Point point);
     void EditBringToFront(ItemHandle handle);
     void EditSendToBack(ItemHandle handle);
     // Adds a new item (a relationship to the front, anything else to the back).
