@@ -100,6 +100,43 @@ class IconsTest : public QObject {
         }
     }
 
+    // The lettering of the table buttons keeps clear of their frame at every size: the ring of
+    // paper just inside the frame stays white. (Drawn in a font, it ran into the frame.)
+    void tableButtonLetteringStaysInsideItsFrame() {
+        for (const char* name : {"facts", "dimensions", "relationships"}) {
+            QSvgRenderer renderer(QStringLiteral(":/vorlan/icons/%1.svg").arg(name));
+            QVERIFY(renderer.isValid());
+            for (const int size : {16, 24, 32, 48, 64, 128}) {
+                QImage image(size, size, QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                renderer.render(&painter, QRectF(0, 0, size, size));
+                painter.end();
+                // The frame's stroke ends at 1 and 15 across, 3 and 13 down (of 16); the ring is
+                // the next 0.6 inside. Only pixels wholly within it count.
+                const double unit = size / 16.0;
+                const QRectF outer(1.05 * unit, 3.05 * unit, 13.9 * unit, 9.9 * unit);
+                const QRectF inner =
+                    outer.adjusted(0.6 * unit, 0.6 * unit, -0.6 * unit, -0.6 * unit);
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size; ++x) {
+                        const QRectF pixel(x, y, 1, 1);
+                        if (!outer.contains(pixel) || inner.intersects(pixel)) {
+                            continue;
+                        }
+                        QVERIFY2(image.pixelColor(x, y).lightness() > 200,
+                                 qPrintable(QStringLiteral("%1 at %2 px: lettering at %3,%4 "
+                                                           "touches the frame")
+                                                .arg(QString::fromLatin1(name))
+                                                .arg(size)
+                                                .arg(x)
+                                                .arg(y)));
+                    }
+                }
+            }
+        }
+    }
+
     // Every toolbar button stands out on a dark palette about as well as on a light one, and
     // follows a change of palette while the editor runs.
     void toolbarIsLegibleOnLightAndDarkPalettes() {
