@@ -144,7 +144,10 @@ void AttributeEditor::EditCurrent(F&& change) {
 
 void AttributeEditor::SetType(const QString& text) {
     const TypeParse parsed = ParseColumnType(text.toStdString());
-    controls_.typeMessage->setText(QString::fromStdString(parsed.error));
+    // The list of the set is in the box itself: the message keeps to what is wrong.
+    const QString error = QString::fromStdString(parsed.error);
+    controls_.typeMessage->setText(error.section(QLatin1Char(';'), 0, 0));
+    controls_.typeMessage->setToolTip(error);
     if (parsed.type && current_ != nullptr && *parsed.type != current_->type) {
         EditCurrent([&] { current_->type = *parsed.type; });
     }
