@@ -3,6 +3,7 @@
 #include "persist/file_path.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -271,6 +272,45 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
 
 #endif
 
+// Whether a temporary of the pattern was left by a save that ended without finishing, and is
+// gone now. A save's temporary is never taken from it.
+#ifdef _WIN32
+bool RemoveIfAbandoned(const fs::path& candidate) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(candidate, ec)) || ec) {
+        return false;
+    }
+    const fs::file_time_type written = fs::last_write_time(candidate, ec);
+    if (ec || fs::file_time_type::clock::now() - written < std::chrono::seconds(kStaleSeconds)) {
+        return false;
+    }
+    // A save holds its temporary open without sharing its deletion, so removing one that is
+    // being written fails.
+    return fs::remove(candidate, ec) && !ec;
+}
+#else
+bool RemoveIfAbandoned(const fs::path& candidate) {
+    struct stat seen {};
+    if (::lstat(candidate.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
+        (seen.st_uid != ::geteuid() && ::geteuid() != 0) ||
+        std::time(nullptr) - seen.st_mtime < kStaleSeconds) {
+        return false;
+    }
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // A save in progress holds the lock; the inode check makes sure the name still names the
+    // file that was looked at.
+    struct stat opened {};
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+                         opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev &&
+                         ::unlink(candidate.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+#endif
+
 }  // namespace
 
 void SetSaveInterruptHookForTesting(SaveInterruptHook hook) {
@@ -293,13 +333,9 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
 }
 
 int RemoveStaleTemporaries(const std::string& path) {
-#ifdef _WIN32
-    (void)path;
-    return 0;
-#else
     std::error_code ec;
     const fs::path target = ResolvedTarget(path);
-    const std::string name = target.filename().string();
+    const std::string name = PathText(target.filename());
     if (name.empty()) {
         return 0;
     }
@@ -307,38 +343,18 @@ int RemoveStaleTemporaries(const std::string& path) {
     if (ec) {
         return 0;
     }
-    const std::time_t now = std::time(nullptr);
     int removed = 0;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) {
             break;
         }
         const fs::path& candidate = it->path();
-        if (!IsTemporaryNameOf(candidate.filename().string(), name)) {
-            continue;
-        }
-        struct stat seen {};
-        if (::lstat(candidate.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) ||
-            (seen.st_uid != ::geteuid() && ::geteuid() != 0) ||
-            now - seen.st_mtime < kStaleSeconds) {
-            continue;
-        }
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        // A save in progress holds the lock; the inode check makes sure the name still
-        // names the file that was looked at.
-        struct stat opened {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-            opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev &&
-            ::unlink(candidate.c_str()) == 0) {
+        if (IsTemporaryNameOf(PathText(candidate.filename()), name) &&
+            RemoveIfAbandoned(candidate)) {
             ++removed;
         }
-        ::close(fd);
     }
     return removed;
-#endif
 }
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -18,8 +18,8 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes the temporaries that interrupted saves of `path` left beside it: only files of
 // exactly the name pattern the saves use, belonging to this user, that no save is writing
-// (a save holds a lock on its temporary) and that are some seconds old. Quiet on failure.
-// Returns how many were removed. Does nothing on Windows, which keeps no such files open.
+// (a save holds a lock on its temporary; on Windows it keeps it from being deleted) and that
+// are some seconds old. Quiet on failure. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& path);
 
 // Whether a file name is that of a temporary of a save of the file named `target`.
