@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "import/qt/catalog_reader.h"
 #include "import/source_address.h"
@@ -70,6 +71,26 @@ std::string ReadPassword() {
 
 }  // namespace
 
+bool ReadImportSchema(const import::CatalogRequest& request, const std::vector<std::string>& tables,
+                      import::Schema& schema, import::Report& report, std::string& error) {
+    if (request.address.kind == import::SourceKind::SqlScript) {
+#ifdef VORLAN_HAVE_DDL_IMPORT
+        if (!import::ReadDdlScriptFile(request.address.path, schema, report, error)) {
+            return false;
+        }
+#else
+        error = "this build cannot read SQL scripts (it was made without libpg_query)";
+        return false;
+#endif
+    } else if (!import::ReadCatalog(request, schema, error)) {
+        return false;
+    }
+    if (!request.schema.empty() || !tables.empty()) {
+        schema = import::FilterSchema(schema, request.schema, tables);
+    }
+    return true;
+}
+
 int RunImport(int argc, char** argv, const std::string& source, const std::string& output,
               const std::string& schemaName, const std::vector<std::string>& tables,
               bool askPassword) {
@@ -89,28 +110,19 @@ int RunImport(int argc, char** argv, const std::string& source, const std::strin
 
     import::Schema schema;
     import::Report report;
-    if (address.kind == import::SourceKind::SqlScript) {
-#ifdef VORLAN_HAVE_DDL_IMPORT
-        if (!import::ReadDdlScriptFile(address.path, schema, report, error)) {
-            return Fail(error);
-        }
-#else
-        return Fail("this build cannot read SQL scripts (it was made without libpg_query)");
-#endif
-    } else {
-        QCoreApplication app(argc, argv);
-        import::CatalogRequest request;
-        request.address = address;
-        request.schema = schemaName;
-        if (askPassword) {
-            request.password = ReadPassword();
-        }
-        if (!import::ReadCatalog(request, schema, error)) {
-            return Fail(error);
-        }
+    // Qt SQL loads its drivers through an application object; scripts need none.
+    std::unique_ptr<QCoreApplication> app;
+    if (address.kind != import::SourceKind::SqlScript) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    if (!schemaName.empty() || !tables.empty()) {
-        schema = import::FilterSchema(schema, schemaName, tables);
+    import::CatalogRequest request;
+    request.address = address;
+    request.schema = schemaName;
+    if (askPassword) {
+        request.password = ReadPassword();
+    }
+    if (!ReadImportSchema(request, tables, schema, report, error)) {
+        return Fail(error);
     }
     if (schema.tables.empty()) {
         return Fail(import::DescribeSource(address) + ": no tables to import");

@@ -3,7 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "import/qt/catalog_reader.h"
+#include "import/schema.h"
+
 namespace vorlan {
+
+// Reads a script (request.address.kind SqlScript) or a catalog, and keeps the request's schema
+// (empty: all) and the named tables (empty: all). False with a sentence in error. Reading a
+// catalog needs a QCoreApplication.
+bool ReadImportSchema(const import::CatalogRequest& request, const std::vector<std::string>& tables,
+                      import::Schema& schema, import::Report& report, std::string& error);
 
 // `--import SOURCE OUT.pmo`: reads a SQLite file, a PostgreSQL DDL script or a database
 // server's catalog, keeps the named schema (empty: all) and tables (empty: all), and writes

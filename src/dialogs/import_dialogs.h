@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "import/classify.h"
+#include "import/schema.h"
+#include "import/source_address.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace vorlan {
+
+// What the connection dialog asks for. The password lives only here and in the connection
+// made with it: it is never written to the settings or any file.
+struct ImportSourceChoice {
+    import::SourceAddress address;
+    std::string password;
+    std::string schema;               // PostgreSQL schema or MariaDB database; empty: all
+    std::vector<std::string> tables;  // empty: all
+};
+
+// "Import from Database": a SQLite file, or a PostgreSQL or MariaDB server with host, port,
+// database, user, password, schema and a table filter.
+class ImportSourceDialog : public QDialog {
+  public:
+    explicit ImportSourceDialog(QWidget* parent = nullptr);
+    ImportSourceChoice Choice() const;
+
+    // The controls, for tests.
+    QComboBox* kind;
+    QLineEdit* file;
+    QPushButton* browse;
+    QLineEdit* host;
+    QSpinBox* port;
+    QLineEdit* database;
+    QLineEdit* user;
+    QLineEdit* password;
+    QLineEdit* service;
+    QLineEdit* schema;
+    QLineEdit* tables;
+    QPushButton* ok;
+
+  private:
+    void KindChanged();
+    void UpdateOk();
+    QLabel* passwordNote_;
+};
+
+// The classification before it is applied: each table's kind, changeable per table, and the
+// import's notes so far.
+class ImportReviewDialog : public QDialog {
+  public:
+    ImportReviewDialog(const import::Schema& schema, const std::vector<import::TableKind>& kinds,
+                       const import::Report& report, QWidget* parent = nullptr);
+    std::vector<import::TableKind> Kinds() const;
+
+    QTableWidget* table;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,166 @@
+// The import's dialogs and the reading off the UI thread.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/import_runner.h"
+#include "dialogs/import_dialogs.h"
+#include "import/classify.h"
+
+using namespace vorlan;
+
+namespace {
+
+// A listener that takes connections into its queue and never answers.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    int Port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+class ImportGuiTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void SourceDialogAsksForWhatTheSourceNeeds() {
+        ImportSourceDialog dialog;
+        // SQLite: a file, nothing of a server.
+        QVERIFY(dialog.file->isEnabled());
+        QVERIFY(!dialog.host->isEnabled());
+        QVERIFY(!dialog.password->isEnabled());
+        QVERIFY(!dialog.ok->isEnabled());
+        dialog.file->setText("/data/dw.db");
+        QVERIFY(dialog.ok->isEnabled());
+        QCOMPARE(dialog.Choice().address.path, std::string("/data/dw.db"));
+
+        dialog.kind->setCurrentIndex(dialog.kind->findText("PostgreSQL"));
+        QVERIFY(!dialog.file->isEnabled());
+        QVERIFY(dialog.service->isEnabled());
+        QVERIFY(!dialog.ok->isEnabled());  // no database or service yet
+        QCOMPARE(dialog.password->echoMode(), QLineEdit::Password);
+        dialog.host->setText(" /run/postgresql ");
+        dialog.port->setValue(5433);
+        dialog.database->setText("dw");
+        dialog.user->setText("ann");
+        dialog.password->setText("s3cret");
+        dialog.schema->setText("sales");
+        dialog.tables->setText("fact_sales, date_dim,,");
+        QVERIFY(dialog.ok->isEnabled());
+        const ImportSourceChoice choice = dialog.Choice();
+        QCOMPARE(choice.address.kind, import::SourceKind::PostgreSql);
+        QCOMPARE(choice.address.host, std::string("/run/postgresql"));
+        QCOMPARE(choice.address.port, 5433);
+        QCOMPARE(choice.address.user, std::string("ann"));
+        QCOMPARE(choice.password, std::string("s3cret"));
+        QCOMPARE(choice.schema, std::string("sales"));
+        QCOMPARE(choice.tables, (std::vector<std::string>{"fact_sales", "date_dim"}));
+
+        dialog.kind->setCurrentIndex(dialog.kind->findText("MariaDB"));
+        QVERIFY(!dialog.service->isEnabled());
+        QVERIFY(dialog.Choice().address.service.empty());
+    }
+
+    void ReviewShowsTheClassificationAndTakesChanges() {
+        import::Schema schema;
+        schema.tables.resize(3);
+        schema.tables[0].name = "sales";
+        schema.tables[1].name = "date";
+        schema.tables[1].schema = "dw";
+        schema.tables[2].name = "pairs";
+        const std::vector<import::TableKind> kinds = {
+            import::TableKind::Fact, import::TableKind::Dimension, import::TableKind::Bridge};
+        import::Report report;
+        report.Add("a note");
+        ImportReviewDialog dialog(schema, kinds, report);
+        QCOMPARE(dialog.table->rowCount(), 3);
+        QCOMPARE(dialog.table->item(1, 0)->text(), QString("dw.date"));
+        QVERIFY(dialog.Kinds() == kinds);
+        auto* choice = static_cast<QComboBox*>(dialog.table->cellWidget(0, 2));
+        choice->setCurrentIndex(choice->findData(int(import::TableKind::Dimension)));
+        QCOMPARE(dialog.Kinds()[0], import::TableKind::Dimension);
+    }
+
+    void ReadsOffTheUiThread() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE d (id INTEGER PRIMARY KEY)"));
+            QVERIFY(query.exec("CREATE TABLE e (id INTEGER PRIMARY KEY)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("make");
+        ImportSourceChoice choice;
+        choice.address.path = path.toStdString();
+        choice.tables = {"e"};
+        const ImportReading read = ReadImportSource(nullptr, choice);
+        QCOMPARE(read.status, ImportReading::Status::Read);
+        QCOMPARE(read.schema.tables.size(), size_t(1));
+        QCOMPARE(read.schema.tables[0].name, std::string("e"));
+
+        choice.address.path = dir.filePath("missing.db").toStdString();
+        const ImportReading failed = ReadImportSource(nullptr, choice);
+        QCOMPARE(failed.status, ImportReading::Status::Failed);
+        QVERIFY(failed.error.find("no such file") != std::string::npos);
+    }
+
+    // A server that never answers keeps the window responsive, and Cancel ends the wait at once.
+    void CancelEndsTheWaitForASilentServer() {
+        SilentServer silent;
+        ImportSourceChoice choice;
+        choice.address.kind = import::SourceKind::PostgreSql;
+        choice.address.host = "127.0.0.1";
+        choice.address.port = silent.Port();
+        choice.address.database = "dw";
+        QTimer::singleShot(300, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+                    progress != nullptr && progress->isVisible()) {
+                    progress->cancel();
+                }
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const ImportReading read = ReadImportSource(nullptr, choice);
+        QCOMPARE(read.status, ImportReading::Status::Cancelled);
+        // The connection would wait ten seconds for its timeout.
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_MAIN(ImportGuiTest)
+#include "import_gui_qtest.moc"
