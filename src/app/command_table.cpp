@@ -129,6 +129,12 @@ const std::map<int, Texts>& CommandTexts() {
          {QT_TRANSLATE_NOOP("vorlan::Command",
                             "Lay the diagram, or the selected tables, out as stars"),
           ""}},
+        {cmd::ModelImportDatabase,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Add the tables of a SQLite, PostgreSQL or MariaDB database"),
+          ""}},
+        {cmd::ModelImportSql,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Add the tables a SQL script creates"), ""}},
     };
     return texts;
 }
@@ -211,7 +217,10 @@ const MenuDef& DocumentMenu() {
           {QT_TRANSLATE_NOOP("vorlan::Menu", "&Star Layout"), cmd::ModelStarLayout},
           {nullptr, 0},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &SQL..."), cmd::ModelExportSql},
-          {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &Picture..."), cmd::ModelExportPicture}}},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Export &Picture..."), cmd::ModelExportPicture},
+          {nullptr, 0},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Import from Database..."), cmd::ModelImportDatabase},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Import S&QL..."), cmd::ModelImportSql}}},
         {QT_TRANSLATE_NOOP("vorlan::Menu", "&Window"),
          {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Cascade"), cmd::WindowCascade},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "&Tile"), cmd::WindowTile},
@@ -344,6 +353,8 @@ bool IsFrameworkCommand(int id) {
         case cmd::ModelExportSql:
         case cmd::ModelExportPicture:
         case cmd::ModelStarLayout:
+        case cmd::ModelImportDatabase:
+        case cmd::ModelImportSql:
             return true;
         default:
             return id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount;

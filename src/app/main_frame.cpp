@@ -23,6 +23,7 @@
 #include "app/child_frame.h"
 #include "app/findings_panel.h"
 #include "app/help.h"
+#include "app/import_commands.h"
 #include "app/lock_keys.h"
 #include "app/menu_keys.h"
 #include "app/model_commands.h"
@@ -482,6 +483,8 @@ void MainFrame::UpdateCommandStates() {
                 case cmd::ModelExportSql:
                 case cmd::ModelExportPicture:
                 case cmd::ModelStarLayout:
+                case cmd::ModelImportDatabase:
+                case cmd::ModelImportSql:
                     enabled = child != nullptr;
                     break;
                 default:
@@ -534,6 +537,8 @@ bool MainFrame::OnCommand(int id) {
             case cmd::ModelExportSql:
             case cmd::ModelExportPicture:
             case cmd::ModelStarLayout:
+            case cmd::ModelImportDatabase:
+            case cmd::ModelImportSql:
                 handled = OnModelCommand(id);
                 break;
             default:
@@ -565,6 +570,16 @@ bool MainFrame::OnModelCommand(int id) {
         case cmd::ModelStarLayout:
             StarLayoutCommand(child->Document());
             break;
+        case cmd::ModelImportDatabase:
+        case cmd::ModelImportSql: {
+            const QString done = id == cmd::ModelImportSql
+                                     ? ImportSqlCommand(this, child->Document())
+                                     : ImportDatabaseCommand(this, child->Document());
+            if (!done.isEmpty()) {
+                statusBar()->showMessage(done, 10000);
+            }
+            break;
+        }
         default:
             ExportPictureCommand(this, child->Document(), child->Title());
             break;

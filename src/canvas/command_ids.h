@@ -46,5 +46,7 @@ inline constexpr int ModelCheck = 32820;
 inline constexpr int ModelExportSql = 32821;
 inline constexpr int ModelExportPicture = 32822;
 inline constexpr int ModelStarLayout = 32823;
+inline constexpr int ModelImportDatabase = 32824;
+inline constexpr int ModelImportSql = 32825;
 
 }  // namespace vorlan::cmd

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -16,9 +17,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/import_commands.h"
 #include "app/import_runner.h"
 #include "dialogs/import_dialogs.h"
 #include "import/classify.h"
+#include "model/table.h"
+#include "model/vorlan_doc.h"
+#include "platform/message_box.h"
 
 using namespace vorlan;
 
@@ -135,6 +140,66 @@ class ImportGuiTest : public QObject {
         const ImportReading failed = ReadImportSource(nullptr, choice);
         QCOMPARE(failed.status, ImportReading::Status::Failed);
         QVERIFY(failed.error.find("no such file") != std::string::npos);
+    }
+
+    // The whole command: read, review (one table's kind changed there), import as one step.
+    void ImportIsOneUndoStepWithTheReviewedKinds() {
+#ifndef VORLAN_HAVE_DDL_IMPORT
+        QSKIP("this build cannot read SQL scripts");
+#endif
+        QTemporaryDir dir;
+        const QString path = dir.filePath("star.sql");
+        QFile script(path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            "CREATE TABLE d1 (id int PRIMARY KEY, name text);\n"
+            "CREATE TABLE d2 (id int PRIMARY KEY, shape geometry);\n"
+            "CREATE TABLE f (d1_id int REFERENCES d1, d2_id int REFERENCES d2, qty int);\n");
+        script.close();
+        std::vector<std::string> messages;
+        SetMessageBoxHandler([&](const std::string& text, bool) {
+            messages.push_back(text);
+            return true;
+        });
+        // The review comes up modal after the reading: turn d2 into a fact there, which the
+        // import corrects (d2 is referenced), and import.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&poll] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* review = dynamic_cast<ImportReviewDialog*>(widget);
+                if (review != nullptr && review->isVisible()) {
+                    poll.stop();
+                    auto* kind = static_cast<QComboBox*>(review->table->cellWidget(1, 2));
+                    kind->setCurrentIndex(kind->findData(int(import::TableKind::Fact)));
+                    review->accept();
+                }
+            }
+        });
+        poll.start(20);
+        CountersKept counters;
+        VorlanDoc doc;
+        auto* mine = doc.Add(std::make_unique<FactTable>());
+        mine->x = 700;
+        ImportSourceChoice choice;
+        choice.address.kind = import::SourceKind::SqlScript;
+        choice.address.path = path.toStdString();
+        const QString status = ImportIntoDiagram(nullptr, doc, choice);
+        SetMessageBoxHandler({});
+        QVERIFY2(status.startsWith("imported 1 fact tables, 2 dimension tables"),
+                 qPrintable(status));
+        QCOMPARE(doc.GetTables().size(), size_t(4));
+        QCOMPARE(mine->x, 700);
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY(messages[0].find("d2 is referenced by other tables") != std::string::npos);
+        QVERIFY(messages[0].find("\"geometry\"") != std::string::npos);
+        QVERIFY(doc.CanUndo());
+        QCOMPARE(doc.UndoName(), std::string("Import"));
+        doc.Undo();
+        QCOMPARE(doc.GetTables().size(), size_t(1));
+        QVERIFY(doc.GetRelationships().empty());
+        doc.Redo();
+        QCOMPARE(doc.GetTables().size(), size_t(4));
+        QCOMPARE(doc.GetRelationships().size(), size_t(2));
     }
 
     // A server that never answers keeps the window responsive, and Cancel ends the wait at once.

@@ -160,7 +160,8 @@ class MainFrameTest : public QObject {
                  QStringList({"&Select Mode|Shift+S", "&Connect Mode|Shift+C"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
                  QStringList({"Chec&k Model|", "-", "&Star Layout|", "-", "Export &SQL...|",
-                              "Export &Picture...|"}));
+                              "Export &Picture...|", "-", "&Import from Database...|",
+                              "Import S&QL...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         QCOMPARE(DescribeMenu(window),
@@ -178,7 +179,8 @@ class MainFrameTest : public QObject {
         QCOMPARE(frame_->ActiveChild(), second);
         QCOMPARE(DescribeMenu(Popup(*frame_, "Mode&l")),
                  QStringList({"Chec&k Model|", "-", "&Star Layout|", "-", "Export &SQL...|",
-                              "Export &Picture...|"}));
+                              "Export &Picture...|", "-", "&Import from Database...|",
+                              "Import S&QL...|"}));
         QMenu* window = Popup(*frame_, "&Window");
         OpenPopup(window);
         const QStringList items = DescribeMenu(window);
