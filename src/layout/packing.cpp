@@ -84,25 +84,39 @@ struct RowResult {
     int64_t height = 0;
 };
 
+// Shelves as tall as their first (tallest) box; within a shelf, boxes stack in columns while
+// they fit under the shelf's top box, so that short boxes fill a tall shelf.
 RowResult RowsOfWidth(const std::vector<Box>& boxes, const std::vector<size_t>& order,
                       int64_t limit, int64_t gap) {
     RowResult r;
     r.places.resize(boxes.size());
-    int64_t x = 0;
-    int64_t y = 0;
-    int64_t rowHeight = 0;
+    int64_t shelfTop = 0;
+    int64_t shelfHeight = -1;  // no shelf yet
+    int64_t columnX = 0;
+    int64_t columnWidth = 0;
+    int64_t columnBottom = 0;
     for (size_t i : order) {
-        if (x > 0 && x + boxes[i].width > limit) {
-            y += rowHeight + gap;
-            x = 0;
-            rowHeight = 0;
+        const Box& b = boxes[i];
+        if (shelfHeight >= 0 && columnBottom + gap + b.height <= shelfTop + shelfHeight) {
+            r.places[i] = Placed{columnX, columnBottom + gap};  // under the last of the column
+            columnBottom += gap + b.height;
+            columnWidth = std::max(columnWidth, b.width);
+        } else if (shelfHeight >= 0 && columnX + columnWidth + gap + b.width <= limit) {
+            columnX += columnWidth + gap;  // a new column in the shelf
+            r.places[i] = Placed{columnX, shelfTop};
+            columnWidth = b.width;
+            columnBottom = shelfTop + b.height;
+        } else {
+            shelfTop = shelfHeight < 0 ? 0 : shelfTop + shelfHeight + gap;  // a new shelf
+            shelfHeight = b.height;
+            columnX = 0;
+            r.places[i] = Placed{0, shelfTop};
+            columnWidth = b.width;
+            columnBottom = shelfTop + b.height;
         }
-        r.places[i] = Placed{x, y};
-        r.width = std::max(r.width, x + boxes[i].width);
-        rowHeight = std::max(rowHeight, boxes[i].height);
-        x += boxes[i].width + gap;
+        r.width = std::max(r.width, columnX + columnWidth);
+        r.height = std::max(r.height, columnBottom);
     }
-    r.height = y + rowHeight;
     return r;
 }
 

@@ -29,8 +29,9 @@ struct Placed {
     int64_t y = 0;
 };
 
-// Puts boxes side by side in rows, tallest first, `gap` apart; tries a few row widths and keeps
-// the one with the smallest bounding area. Deterministic for equal inputs.
+// Puts boxes in rows, tallest first, `gap` apart, shorter ones stacked to fill a row's height;
+// tries a few row widths and keeps the one that needs the smallest landscape page.
+// Deterministic for equal inputs.
 std::vector<Placed> PackRows(const std::vector<Box>& boxes, int64_t gap);
 
 }  // namespace vorlan::layout
