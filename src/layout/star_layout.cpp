@@ -143,9 +143,11 @@ TableFrame LayoutFrame(const Table& table) {
     if (table.height > 0) {
         return TableFrame{table.x, table.y, table.height, table.headerHeight};
     }
-    const RowBox box = LayoutTable(table, DrawnRowCount(table), kLineHeight);
-    return TableFrame{table.x, table.y, ClampToInt32(int64_t(box.bodyBottom) - table.y),
-                      box.header};
+    // As the table layout lays it out, but from the table's top: a table near the end of the
+    // coordinate range keeps its size.
+    const int64_t header = int64_t(kLineHeight) + 2 * TextMargin;
+    const int64_t body = DrawnRowCount(table) * kLineHeight + 2 * TextMargin;
+    return TableFrame{table.x, table.y, ClampToInt32(header + body), int32_t(header)};
 }
 
 LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
@@ -289,9 +291,21 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
         originX = std::min<int64_t>(originX, tie.label->x);
         originY = std::min<int64_t>(originY, tie.label->y);
     }
-    // On the grid itself, so that a second layout starts from the same corner.
-    originX = OnGrid(originX);
-    originY = OnGrid(originY);
+    // The whole layout must fit the coordinate range, or tables pushed against its end would
+    // pile up; then on the grid itself, so that a second layout starts from the same corner.
+    int64_t width = 0;
+    int64_t height = 0;
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        width = std::max(width, packed[b].x + boxes[b].width);
+        height = std::max(height, packed[b].y + boxes[b].height);
+    }
+    auto fit = [](int64_t origin, int64_t size) {
+        return OnGrid(std::clamp<int64_t>(
+            origin, INT32_MIN + int64_t(SnapStep),
+            std::max<int64_t>(INT32_MIN + int64_t(SnapStep), INT32_MAX - size - SnapStep)));
+    };
+    originX = fit(originX, width);
+    originY = fit(originY, height);
     auto place = [&](int64_t ox, int64_t oy) {
         std::vector<Box64> out(n);
         for (size_t b = 0; b < boxMembers.size(); ++b) {
@@ -313,12 +327,14 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
         }
         bool clash = false;
         int64_t rightmost = INT64_MIN;
+        int64_t leftmost = INT64_MAX;
         for (size_t i = 0; i < allTables.size(); ++i) {
             if (scoped[i] >= 0) {
                 continue;
             }
             const Box64 b = TableBox(LayoutFrame(*static_cast<Table*>(allTables[i])));
             rightmost = std::max(rightmost, b.right);
+            leftmost = std::min(leftmost, b.left);
             const Box64 wide{b.left - kSelectionClearance, b.top - kSelectionClearance,
                              b.right + kSelectionClearance, b.bottom + kSelectionClearance};
             if (!clash && Overlap(wide, all)) {
@@ -327,7 +343,12 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
             }
         }
         if (clash) {
-            originX += OnGrid(rightmost + kGroupGap - all.left);
+            // Right of the rest, or left of it where the range ends first.
+            const int64_t shift = all.left - originX;
+            const int64_t right = OnGrid(rightmost + kGroupGap) - shift;
+            originX = right + width <= int64_t(INT32_MAX)
+                          ? right
+                          : OnGrid(leftmost - kGroupGap - (all.right - all.left)) - shift;
             planned = place(originX, originY);
         }
     }

@@ -149,6 +149,13 @@ const std::vector<Case>& Schemas() {
                          int32_t(next(400)), int32_t(next(200)));
              }
          }},
+        {"everything in the far corner of the coordinate range",
+         [](VorlanDoc& d) {
+             for (int s = 0; s < 6; ++s) {
+                 AddStar(d, 5, 1, INT32_MAX - 300, INT32_MAX - 200);
+             }
+             AddNote(d, INT32_MAX - 100, INT32_MAX - 100);
+         }},
         {"coordinates and heights at the ends of the range",
          [](VorlanDoc& d) {
              Star s = AddStar(d, 4, 0, INT32_MAX - 50, INT32_MIN + 10);
