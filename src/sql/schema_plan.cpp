@@ -248,9 +248,18 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
             plan.tables.push_back(std::move(t));
         }
     }
+    // Relationships in the order of their identities, not of the lists: a load reverses the
+    // lists, and the SQL must not change with every save.
+    auto byIdentity = [](std::vector<const Relationship*> rels) {
+        std::sort(rels.begin(), rels.end(),
+                  [](const Relationship* a, const Relationship* b) { return a->id < b->id; });
+        return rels;
+    };
     for (size_t i = 0; i < sources.size(); ++i) {
         std::vector<KeyRef> refs;
-        for (const Relationship* rel : sources[i]->incoming) {
+        const RelationshipList& incoming = sources[i]->incoming;
+        for (const Relationship* rel :
+             byIdentity(std::vector<const Relationship*>(incoming.begin(), incoming.end()))) {
             if (const Attribute* key = InheritedKey(*rel, *sources[i])) {
                 refs.push_back({static_cast<const DimensionTable*>(rel->fromTable), key});
             }
@@ -259,8 +268,12 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
             AddForeignKeys(plan.tables[i], refs, indexOf, plan.tables, findings);
         }
     }
+    std::vector<const Relationship*> relationships;
     for (const DiagramItem* item : doc.GetRelationships()) {
-        const auto& rel = static_cast<const Relationship&>(*item);
+        relationships.push_back(static_cast<const Relationship*>(item));
+    }
+    for (const Relationship* relationship : byIdentity(std::move(relationships))) {
+        const Relationship& rel = *relationship;
         if (rel.kind != int32_t(RelationshipKind::ManyToMany) || rel.fromTable == nullptr ||
             rel.toTable == nullptr || rel.fromTable->TypeCode() != kDimensionCode ||
             rel.toTable->TypeCode() != kDimensionCode) {

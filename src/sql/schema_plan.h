@@ -4,8 +4,9 @@
 // every dialect, the model check and the tests read, so that no output keeps rules of its own.
 //
 // Dimensions become tables with their attributes (the primary key first) and the key; facts
-// and snowflaked dimensions get one foreign-key column per derived "(FK)" row, typed as the
-// dimension's key and not null; a many-to-many relationship into a dimension becomes a bridge
+// and snowflaked dimensions get one foreign-key column per derived "(FK)" row (in the order
+// of the relationships' identities, which saving and loading keep), typed as the dimension's
+// key and not null; a many-to-many relationship into a dimension becomes a bridge
 // table keyed by both dimensions' keys. Where a foreign-key column would share a name with
 // another column of its table (names compared as engines that ignore case do), it is named
 // after its dimension, "<dimension>_<key>", and numbered "_2", "_3"... while still taken.

@@ -149,6 +149,8 @@ def expected_schema(dump):
             entry["columns"].append((name, key_type[d["id"]], True, None))
             entry["fks"].append((name, text(d["name"]), k))
 
+    # Relationships by identity: the lists' order changes with every load, the SQL must not.
+    rels = sorted(rels, key=lambda r: r["id"])
     for t in tables:
         refs = []
         for r in rels:
@@ -160,8 +162,8 @@ def expected_schema(dump):
             if t["kind"] == "dimension" and r["cardinality"] != "1:M":
                 continue
             refs.append((src, text(src["primaryKey"])))
-        # The editor's own "(FK)" rows must be the same ones, in the same order.
-        assert [k for _d, k in refs] == [text(k) for k in t["inheritedKeys"]], t["name"]
+        # The editor's own "(FK)" rows must be the same ones.
+        assert sorted(k for _d, k in refs) == sorted(text(k) for k in t["inheritedKeys"]), t["name"]
         if refs:
             add_foreign_keys(text(t["name"]), refs)
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "persist/document_file.h"
 #include "sql/ddl_writer.h"
 #include "sql/model_check.h"
 #include "sql/sql_text.h"
@@ -62,6 +63,28 @@ TEST(DdlWriter, OneColumnALineAndTheSameBytesEveryTime) {
         // customer: 2 columns and its key; sales: 2 columns and one foreign key.
         EXPECT_EQ(columns, 6);
     }
+}
+
+// Loading reverses the relationship lists; the columns and bridges must not follow.
+TEST(DdlWriter, SavingAndLoadingKeepTheBytes) {
+    VorlanDoc doc;
+    auto* a = Dim(doc, "a", {"id"});
+    auto* b = Dim(doc, "b", {"id"});
+    auto* c = Dim(doc, "c", {"id"});
+    auto* f = Fact(doc, "f", {"x"});
+    Link(doc, *a, *f);
+    Link(doc, *b, *f);
+    Link(doc, *c, *f);
+    Link(doc, *a, *b, RelationshipKind::ManyToMany);
+    Link(doc, *a, *b, RelationshipKind::ManyToMany);
+    const std::string ddl = Ddl(doc, SqlDialect::PostgreSql);
+    VorlanDoc once;
+    VorlanDoc twice;
+    ASSERT_EQ(LoadDocumentFromBytes(SaveDocumentToBytes(doc), once).status, LoadStatus::Ok);
+    ASSERT_EQ(LoadDocumentFromBytes(SaveDocumentToBytes(once), twice).status, LoadStatus::Ok);
+    EXPECT_EQ(Ddl(once, SqlDialect::PostgreSql), ddl);
+    EXPECT_EQ(Ddl(twice, SqlDialect::PostgreSql), ddl);
+    EXPECT_LT(ddl.find("\"a_id\" INTEGER"), ddl.find("\"b_id\" INTEGER"));
 }
 
 TEST(DdlWriter, KeysOfACycleAreAddedAfterwardsExceptInSqlite) {
