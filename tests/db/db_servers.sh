@@ -14,8 +14,9 @@
 #   VORLAN_PG_HOST, VORLAN_PG_PORT, VORLAN_PG_USER          (socket folder, port, role)
 #   VORLAN_MARIADB_SOCKET, VORLAN_MARIADB_USER
 #   VORLAN_PG_BIN            the PostgreSQL programs' folder
-# A server that cannot be found is left out (its variables are not written); the tests then
-# skip, or fail under CI. Exit status: 0 when every server found was started.
+# A server that cannot be found or started is left out (its variables are not written); the
+# tests then skip. Exit status: 0, or 1 when a server is missing or failed under CI (CI or
+# VORLAN_DB_STRICT set).
 set -uo pipefail
 
 action=${1:-}
@@ -144,6 +145,10 @@ case "$action" in
         status=0
         start_pg || status=1
         start_mariadb || status=1
+        # Outside CI a missing server only makes its tests skip; under CI it fails the run.
+        if [ -z "${CI:-}${VORLAN_DB_STRICT:-}" ]; then
+            status=0
+        fi
         exit $status
         ;;
     stop)
