@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Write a star schema whose facts share dimensions, as a ".pmo" diagram.
 
-    gen_shared_stars.py N OUTDIR   ->  OUTDIR/shared_N.pmo
+    gen_shared_stars.py N OUTDIR [--no-labels]   ->  OUTDIR/shared_N.pmo
 
 Groups of three facts share three conformed dimensions (date, product, store); each fact has
 four dimensions of its own, product and store each carry one snowflaked dimension (category,
@@ -26,9 +26,11 @@ def line(s):
 
 
 def main():
-    if len(sys.argv) != 3:
+    args = [a for a in sys.argv[1:] if a != "--no-labels"]
+    if len(args) != 2:
         raise SystemExit(__doc__)
-    n, outdir = int(sys.argv[1]), sys.argv[2]
+    n, outdir = int(args[0]), args[1]
+    with_labels = "--no-labels" not in sys.argv[1:]
     tables = []  # (kind, name, attrs)
     links = []   # (from index, to index): the "one" side first
     labels = []  # (text, table index)
@@ -49,7 +51,7 @@ def main():
                 links.append((d, fact))
             for k in range(4):
                 links.append((dim("dim_%d_%d_%d" % (g, f, k)), fact))
-            if f == 0:
+            if f == 0 and with_labels:
                 labels.append(("Process group %d" % g, fact))
     incoming = [0] * len(tables)
     for a, b in links:

@@ -6,7 +6,7 @@
 
 Inputs: ../shared/peers/gen_pmo.py N (stars without shared dimensions) for each size, and
 gen_shared_stars.py N (facts sharing conformed dimensions, with snowflakes) for the first and
-last size. Every engine gets the same boxes (110 wide, the tables' heights, 1 unit = 1 point)
+last size, both without labels, which Graphviz would not see. Every engine gets the same boxes (110 wide, the tables' heights, 1 unit = 1 point)
 and the same links. Measured alike for all: overlapping table pairs, relationship crossings,
 total relationship length and bounding-box area of the tables. The star layout is measured
 with the orthogonal connectors it routes (stubs included); Graphviz layouts with straight lines
@@ -93,7 +93,7 @@ def main():
         run([sys.executable, GEN_PMO, str(n), a.work, "--no-labels"])
         inputs.append(("star_%d" % n, os.path.join(a.work, "star_%d.pmo" % n)))
     for n in sorted({a.sizes[0], a.sizes[-1]}):
-        run([sys.executable, GEN_SHARED, str(n), a.work])
+        run([sys.executable, GEN_SHARED, str(n), a.work, "--no-labels"])
         inputs.append(("shared_%d" % n, os.path.join(a.work, "shared_%d.pmo" % n)))
 
     rows = []

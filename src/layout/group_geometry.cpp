@@ -14,7 +14,6 @@ constexpr int64_t kBandGap = 48;    // between the stars of the centres stacked 
 constexpr int64_t kCorridor = 50;   // between the borders of neighbouring columns
 constexpr int64_t kCorridorPerLink = 6;
 constexpr int64_t kCorridorMax = 600;
-constexpr int64_t kLabelClearance = 20;
 
 using Columns = std::map<int32_t, int64_t>;  // node -> column, 0 in the middle
 
@@ -310,7 +309,8 @@ Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
     return column;
 }
 
-// Columns side by side, each corridor wide enough for the links that run through it.
+// Columns side by side, each corridor wide enough for the links that run through it and
+// measured from the labels that reach out of a column, so that no connector runs under one.
 Extent SideBySide(const StarRoles::Group& group, const Columns& column,
                   const std::vector<NodeExtent>& extents,
                   const std::vector<std::pair<int32_t, int32_t>>& edges,
@@ -344,14 +344,12 @@ Extent SideBySide(const StarRoles::Group& group, const Columns& column,
     for (auto it = middle; std::next(it) != reach.end(); ++it) {
         const auto next = std::next(it);
         columnX[next->first] =
-            columnX[it->first] + std::max(TableWidth + corridor(it->first),
-                                          it->second.second - next->second.first + kLabelClearance);
+            columnX[it->first] + it->second.second - next->second.first + corridor(it->first);
     }
     for (auto it = std::make_reverse_iterator(middle); it != reach.rend(); ++it) {
         const auto inner = it.base();  // the column to the right of *it
-        columnX[it->first] = columnX[inner->first] -
-                             std::max(TableWidth + corridor(it->first),
-                                      it->second.second - inner->second.first + kLabelClearance);
+        columnX[it->first] =
+            columnX[inner->first] - (it->second.second - inner->second.first + corridor(it->first));
     }
 
     Extent extent;

@@ -136,19 +136,22 @@ std::vector<Placed> PackRows(const std::vector<Box>& boxes, int64_t gap) {
         area += double(b.width + gap) * double(b.height + gap);
         widest = std::max(widest, b.width);
     }
+    // Row widths around the side of the square of the same area. The smallest bounding area
+    // wins among the results of a page-like shape; a narrow tower or a thin band of groups
+    // only when no width gives anything else.
     RowResult best;
     double bestCost = -1;
-    // Row widths around the side of the square of the same area. Each result is judged by the
-    // landscape page it needs, so a narrow tower of groups does not win by a whisker of area.
-    constexpr double kAspect = 1.4;
+    bool bestShaped = false;
     for (double factor : {0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.35, 1.5, 1.7, 1.9, 2.2, 2.6, 3.0}) {
         const int64_t limit = std::max(widest, int64_t(std::min(std::sqrt(area) * factor, 9.0e15)));
         RowResult r = RowsOfWidth(boxes, order, limit, gap);
         const double w = double(r.width);
         const double h = double(r.height);
-        const double cost = std::max(w, h * kAspect) * std::max(h, w / kAspect);
-        if (bestCost < 0 || cost < bestCost) {
+        const bool shaped = w <= 3 * h && h <= 2 * w;
+        const double cost = shaped ? w * h : std::max(w, 2 * h) * std::max(h, w / 3);
+        if (bestCost < 0 || (shaped && !bestShaped) || (shaped == bestShaped && cost < bestCost)) {
             bestCost = cost;
+            bestShaped = shaped;
             best = std::move(r);
         }
     }

@@ -30,7 +30,8 @@ struct Placed {
 };
 
 // Puts boxes in rows, tallest first, `gap` apart, shorter ones stacked to fill a row's height;
-// tries a few row widths and keeps the one that needs the smallest landscape page.
+// tries a few row widths and keeps the one with the smallest bounding area among those no more
+// than three times as wide as tall nor twice as tall as wide.
 // Deterministic for equal inputs.
 std::vector<Placed> PackRows(const std::vector<Box>& boxes, int64_t gap);
 
