@@ -31,6 +31,12 @@ int ScrollPosFor(int32_t at, int32_t span) {
 
 }  // namespace
 
+void ScrollToShow(VorlanView& view, Point at) {
+    view.HScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.x, CanvasWidth));
+    view.VScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.y, CanvasHeight));
+    view.Repaint();
+}
+
 FindingsPanel::FindingsPanel(std::function<ChildFrame*()> active, QWidget* parent)
     : QDockWidget(tr("Model Check"), parent), active_(std::move(active)) {
     setObjectName(QStringLiteral("FindingsPanel"));
@@ -99,9 +105,7 @@ void FindingsPanel::GoTo(int row) {
         const auto* rel = static_cast<const Relationship*>(item);
         at = Point{rel->midX, rel->midY};
     }
-    view->HScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.x, CanvasWidth));
-    view->VScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.y, CanvasHeight));
-    view->Repaint();
+    ScrollToShow(*view, at);
     child_->ActivateFrame();
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "model/geometry.h"
 #include "sql/findings.h"
 
 class QTreeWidget;
@@ -13,6 +14,10 @@ class QTreeWidgetItem;
 namespace vorlan {
 
 class ChildFrame;
+class VorlanView;
+
+// Scrolls the view so that canvas point `at` shows near the window's top-left corner.
+void ScrollToShow(VorlanView& view, Point at);
 
 // The model check's findings for the active document, docked under the canvas. It checks
 // again while it is shown, so that it follows every change however it was made and whichever

@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -577,6 +579,17 @@ bool MainFrame::OnModelCommand(int id) {
                                      : ImportDatabaseCommand(this, child->Document());
             if (!done.isEmpty()) {
                 statusBar()->showMessage(done, 10000);
+                // The imported tables are the selected ones; bring their corner into sight.
+                std::optional<Point> corner;
+                for (DiagramItem* table : child->Document().GetTables()) {
+                    if (table->selected) {
+                        corner = Point{std::min(table->x, corner ? corner->x : table->x),
+                                       std::min(table->y, corner ? corner->y : table->y)};
+                    }
+                }
+                if (corner && child->View() != nullptr) {
+                    ScrollToShow(*child->View(), *corner);
+                }
             }
             break;
         }
