@@ -247,22 +247,40 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
             out[list[a]].midX = ClampToInt32(int64_t(at.first) + outward * rank[a] * kLoopStep);
         }
     }
-    for (const auto& [span, list] : corridors) {
-        std::vector<Crossing> lines;
-        for (size_t i : list) {
-            const EndPlacement& e = out[i];
-            const bool fromLeft = e.fromPoint.x <= e.toPoint.x;
-            lines.push_back(Crossing{fromLeft ? e.fromPoint.y : e.toPoint.y,
-                                     fromLeft ? e.toPoint.y : e.fromPoint.y});
-        }
-        const std::vector<size_t> ranked = LeastCrossingOrder(lines);
-        const int64_t width = int64_t(span.second) - span.first;
-        const int64_t k = int64_t(ranked.size());
-        const int64_t step = std::clamp<int64_t>(width / (k + 1), 1, kMiddleStep);
-        const int64_t middle = int64_t(span.first) + width / 2;
-        for (int64_t rank = 0; rank < k; ++rank) {
-            out[list[ranked[size_t(rank)]]].midX =
-                ClampToInt32(middle + ((2 * rank - (k - 1)) * step) / 2);
+    for (auto& [span, all] : corridors) {
+        // Connectors of one corridor whose heights do not overlap cannot cross (tables of
+        // groups packed one above the other share corridors): each run of overlapping ones
+        // gets the corridor's width to itself.
+        auto low = [&](size_t i) { return std::min(out[i].fromPoint.y, out[i].toPoint.y); };
+        auto high = [&](size_t i) { return std::max(out[i].fromPoint.y, out[i].toPoint.y); };
+        std::stable_sort(all.begin(), all.end(),
+                         [&](size_t a, size_t b) { return low(a) < low(b); });
+        for (size_t first = 0; first < all.size();) {
+            size_t last = first + 1;
+            int32_t reach = high(all[first]);
+            while (last < all.size() && low(all[last]) <= reach) {
+                reach = std::max(reach, high(all[last]));
+                ++last;
+            }
+            const std::vector<size_t> list(all.begin() + int64_t(first),
+                                           all.begin() + int64_t(last));
+            first = last;
+            std::vector<Crossing> lines;
+            for (size_t i : list) {
+                const EndPlacement& e = out[i];
+                const bool fromLeft = e.fromPoint.x <= e.toPoint.x;
+                lines.push_back(Crossing{fromLeft ? e.fromPoint.y : e.toPoint.y,
+                                         fromLeft ? e.toPoint.y : e.fromPoint.y});
+            }
+            const std::vector<size_t> ranked = LeastCrossingOrder(lines);
+            const int64_t width = int64_t(span.second) - span.first;
+            const int64_t k = int64_t(ranked.size());
+            const int64_t step = std::clamp<int64_t>(width / (k + 1), 1, kMiddleStep);
+            const int64_t middle = int64_t(span.first) + width / 2;
+            for (int64_t rank = 0; rank < k; ++rank) {
+                out[list[ranked[size_t(rank)]]].midX =
+                    ClampToInt32(middle + ((2 * rank - (k - 1)) * step) / 2);
+            }
         }
     }
     return out;

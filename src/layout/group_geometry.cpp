@@ -9,8 +9,8 @@ namespace vorlan::layout {
 
 namespace {
 
-constexpr int64_t kColumnGap = 24;  // between tables of one column
-constexpr int64_t kBandGap = 48;    // between the stars of the centres stacked in one group
+constexpr int64_t kColumnGap = 20;  // between tables of one column
+constexpr int64_t kBandGap = 40;    // between the stars of the centres stacked in one group
 constexpr int64_t kCorridor = 50;   // between the borders of neighbouring columns
 constexpr int64_t kCorridorPerLink = 6;
 constexpr int64_t kCorridorMax = 600;

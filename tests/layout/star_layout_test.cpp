@@ -184,6 +184,14 @@ TEST(StarLayout, NeverOverlapsAndLeavesTheDocumentAloneUntilApplied) {
         for (DiagramItem* item : doc.GetTables()) {
             EXPECT_GT(static_cast<Table*>(item)->height, 0) << "every table has a height";
         }
+        // Every middle line runs in the corridor between its ends (a loop beside its column).
+        for (DiagramItem* item : doc.GetRelationships()) {
+            const auto* r = static_cast<Relationship*>(item);
+            if (r->fromTable != r->toTable && r->fromPoint.x != r->toPoint.x) {
+                EXPECT_GE(r->midX, std::min(r->fromPoint.x, r->toPoint.x));
+                EXPECT_LE(r->midX, std::max(r->fromPoint.x, r->toPoint.x));
+            }
+        }
     }
 }
 
