@@ -9,7 +9,7 @@ processes=${2:-1}
 shift $(($# < 2 ? $# : 2))
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORLAN_FUZZ=ON -DVORLAN_BUILD_GUI=OFF -DVORLAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"${FUZZ_BUILD_JOBS:-6}"
+cmake --build build-fuzz -j"${FUZZ_BUILD_JOBS:-$(nproc)}"
 out=$PWD/build-fuzz/findings
 mkdir -p "$out"
 shopt -s nullglob

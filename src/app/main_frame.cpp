@@ -30,10 +30,10 @@
 #include "app/menu_keys.h"
 #include "app/model_commands.h"
 #include "app/themed_icons.h"
-#include "canvas/app_state.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
 #include "model/vorlan_doc.h"
+#include "platform/app_state.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {

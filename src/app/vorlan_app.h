@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "canvas/app_state.h"
 #include "dialogs/item_editor_dialogs.h"
+#include "platform/app_state.h"
 
 class QPrinter;
 

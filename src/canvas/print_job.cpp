@@ -9,10 +9,10 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas/app_state.h"
 #include "model/diagram_item.h"
 #include "model/vorlan_doc.h"
 #include "platform/app_resources.h"
+#include "platform/app_state.h"
 #include "platform/draw_resources.h"
 #include "platform/qt_draw_context.h"
 #include "platform/text_codec.h"
@@ -101,19 +101,14 @@ PrintJob::~PrintJob() {
 }
 
 void PrintJob::SaveSelection() {
-    savedSelection.clear();
-    for (const DiagramItem* item : document.GetItems()) {
-        savedSelection[item->id] = item->selected;
-    }
+    // By handle: identities may repeat in odd files.
+    savedSelection = document.SelectedHandles();
     // No selection dots on paper.
     document.SelectAll(false);
 }
 
 void PrintJob::RestoreSelection() {
-    for (DiagramItem* item : document.GetItems()) {
-        const auto found = savedSelection.find(item->id);
-        item->selected = found != savedSelection.end() && found->second;
-    }
+    document.SetSelection(savedSelection);
 }
 
 void PrintJob::ComputeExtents() {

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/geometry.h"
+#include "model/history.h"
 
 class QPrintDialog;
 class QPrinter;
@@ -76,7 +78,7 @@ class PrintJob {
     int32_t pageWidth = 0;
     int32_t pageHeight = 0;
     Rect extents;
-    std::map<int32_t, bool> savedSelection;
+    std::vector<ItemHandle> savedSelection;
 
   private:
     AppState& app_;

@@ -8,7 +8,6 @@
 #include <map>
 
 #include "canvas/command_ids.h"
-#include "canvas/deletion_prompts.h"
 #include "canvas/print_job.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -16,6 +15,7 @@
 #include "model/vorlan_doc.h"
 #include "persist/qt/clipboard_transfer.h"
 #include "platform/app_resources.h"
+#include "platform/deletion_prompts.h"
 #include "platform/draw_resources.h"
 
 namespace vorlan {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "canvas/app_state.h"
 #include "model/geometry.h"
 #include "model/interfaces.h"
 #include "model/relationship.h"
 #include "model/vorlan_doc.h"
+#include "platform/app_state.h"
 
 class QPrinter;
 class QScrollBar;

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "canvas/deletion_prompts.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
+#include "platform/deletion_prompts.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "canvas/deletion_prompts.h"
 #include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
+#include "platform/deletion_prompts.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 

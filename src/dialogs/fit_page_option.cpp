@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "canvas/app_state.h"
+#include "platform/app_state.h"
 
 namespace vorlan {
 

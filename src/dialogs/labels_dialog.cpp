@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "canvas/deletion_prompts.h"
 #include "dialogs/dialog_controls.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
+#include "platform/deletion_prompts.h"
 #include "platform/text_codec.h"
 
 namespace vorlan {

@@ -28,10 +28,10 @@
 #include "app/vorlan_app.h"
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
-#include "canvas/deletion_prompts.h"
 #include "dialogs/fact_tables_dialog.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
+#include "platform/deletion_prompts.h"
 
 using namespace vorlan;
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "canvas/app_state.h"
 #include "canvas/vorlan_view.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "platform/app_resources.h"
+#include "platform/app_state.h"
 
 namespace vorlan::viewtest {
 

@@ -101,7 +101,7 @@ void PrintTest::jobSavesClearsAndRestoresSelection() {
         job.Begin();
         QVERIFY(h.app.printing);
         QVERIFY(h.Selected().empty());
-        QCOMPARE(job.savedSelection.size(), size_t(3));
+        QCOMPARE(job.savedSelection, std::vector<ItemHandle>{b->Handle()});
         QCOMPARE(job.extents, ComputeExtents(h.doc));
         // Hovering is not selection: the label keeps its frame on paper.
         QVERIFY(label->hot);

@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "canvas/app_state.h"
 #include "canvas/vorlan_view.h"
 #include "dialogs/dimension_tables_dialog.h"
 #include "dialogs/fact_tables_dialog.h"
@@ -14,6 +13,7 @@
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
+#include "platform/app_state.h"
 
 using namespace vorlan;
 

@@ -1,4 +1,4 @@
-#include "canvas/deletion_prompts.h"
+#include "platform/deletion_prompts.h"
 
 #include <QObject>
 
