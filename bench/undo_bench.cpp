@@ -37,6 +37,7 @@ void UndoRedo(benchmark::State& state, Change change) {
         doc->Redo();
     }
     state.counters["items"] = double(doc->ItemCount());
+    state.counters["tables"] = double(doc->GetTables().size());
     state.counters["step_bytes"] = double(bytes);
     state.counters["bytes_per_item"] = double(bytes) / double(doc->ItemCount());
     state.SetComplexityN(state.range(0));
@@ -93,6 +94,10 @@ void BM_NudgeAllTables(benchmark::State& state) {
 #define VORLAN_SIZES RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_UndoMoveAll)->VORLAN_SIZES->Complexity();
+// The cases users notice: the move of all 20,000 tables of a large diagram (2,222 stars), and a
+// deletion of 10,000 tables with their relationships (1,111 stars).
+BENCHMARK(BM_UndoMoveAll)->Arg(42218)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoDeleteTables)->Arg(21109)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoNudgeRun)->VORLAN_SIZES->Complexity();
 BENCHMARK(BM_UndoDeleteTables)->VORLAN_SIZES->Complexity();
 BENCHMARK(BM_UndoPaste)->VORLAN_SIZES->Complexity();
