@@ -213,9 +213,18 @@ class ScriptReader {
 
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    size_t LineAt(size_t offset) const {
+    // Statements come in order, so counting goes on from the last offset asked for; a big
+    // script would otherwise be counted from its start once per statement.
+    size_t LineAt(size_t offset) {
         offset = std::min(offset, script_.size());
-        return 1 + size_t(std::count(script_.begin(), script_.begin() + offset, '\n'));
+        if (offset < countedTo_) {
+            countedTo_ = 0;
+            countedLines_ = 1;
+        }
+        countedLines_ +=
+            size_t(std::count(script_.begin() + countedTo_, script_.begin() + offset, '\n'));
+        countedTo_ = offset;
+        return countedLines_;
     }
 
     void ReadStatement(size_t location, size_t length) {
@@ -462,6 +471,8 @@ class ScriptReader {
     size_t errors_ = 0;
     size_t line_ = 0;
     std::string kind_;
+    size_t countedTo_ = 0;
+    size_t countedLines_ = 1;
 };
 
 }  // namespace
