@@ -83,7 +83,7 @@ start_pg() {
         tail -5 "$dir/initdb.log" >&2
         return 1
     fi
-    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 120 \
         -o "-c listen_addresses='' -c unix_socket_directories='$dir/run' -c port=5432 -c fsync=off" \
         start >/dev/null 2>&1; then
         echo "db_servers: PostgreSQL did not start:" >&2
@@ -120,7 +120,8 @@ start_mariadb() {
         --pid-file="$dir/mariadbd.pid" --tmpdir="$dir/tmp" --skip-networking \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=0 --skip-log-bin \
         --log-error="$dir/server.log" >/dev/null 2>&1 &
-    for _ in $(seq 1 300); do
+    # Up to two minutes: a machine busy with builds takes a while to bring up a fresh server.
+    for _ in $(seq 1 1200); do
         if [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" \
             -u "$me" -e "SELECT 1" >/dev/null 2>&1; then
             echo "VORLAN_MARIADB_SOCKET='$dir/mysqld.sock'" >>"$env_file"

@@ -158,7 +158,7 @@ PostgresServer::PostgresServer() {
     }
     QFile::remove(passwordFile);
     // Sockets only: no TCP port is opened.
-    if (!Run(bin_ + "/pg_ctl", {"-D", data_, "-w", "-t", "60", "-l", Folder() + "/pg.log", "-o",
+    if (!Run(bin_ + "/pg_ctl", {"-D", data_, "-w", "-t", "120", "-l", Folder() + "/pg.log", "-o",
                                 "-c listen_addresses='' -k " + socket_ + " -p " +
                                     QString::number(Port()) + " -c fsync=off",
                                 "start"})) {
@@ -224,7 +224,8 @@ MariaDbServer::MariaDbServer() {
     // As root the server drops to the unprivileged user itself.
     server_->start(
         daemon, IsRoot() ? arguments + QStringList{"--user=" + QString(kUnprivileged)} : arguments);
-    for (int i = 0; i < 300; ++i) {
+    // Up to two minutes: a machine busy with builds takes a while to bring up a fresh server.
+    for (int i = 0; i < 1200; ++i) {
         if (server_->state() == QProcess::NotRunning) {
             break;
         }
