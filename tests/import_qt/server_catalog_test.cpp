@@ -208,7 +208,7 @@ TEST_F(PostgresCatalogTest, AllSchemasAndBoundFilters) {
     EXPECT_NE(Find(schema, "sales"), nullptr);
 }
 
-TEST_F(PostgresCatalogTest, PasswordsComeFromTheUserOrThePasswordFileAndAreNeverShown) {
+TEST_F(PostgresCatalogTest, PasswordsComeFromTheUserThePasswordFileOrAServiceAndAreNeverShown) {
     CatalogRequest request = Request();
     request.password = "wrong-secret";
     Schema schema;
@@ -232,9 +232,31 @@ TEST_F(PostgresCatalogTest, PasswordsComeFromTheUserOrThePasswordFileAndAreNever
     const QByteArray saved = qgetenv("PGPASSFILE");
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
     request.password.clear();
-    const bool ok = ReadCatalog(request, schema, error);
-    saved.isEmpty() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", saved);
+    bool ok = ReadCatalog(request, schema, error);
     EXPECT_TRUE(ok) << error;
+
+    // A section of the service file names the server; the address holds nothing but it.
+    QFile services(home.filePath("services"));
+    ASSERT_TRUE(services.open(QIODevice::WriteOnly));
+    services.write(("[dw-prod]\nhost=" + server_->SocketPath() + "\nport=" +
+                    QString::number(server_->Port()) + "\nuser=vorlan\ndbname=postgres\n")
+                       .toUtf8());
+    services.close();
+    const QByteArray savedServices = qgetenv("PGSERVICEFILE");
+    qputenv("PGSERVICEFILE", services.fileName().toLocal8Bit());
+    CatalogRequest byService;
+    std::string parseError;
+    ASSERT_TRUE(ParseSourceAddress("postgresql://?service=dw-prod", byService.address, parseError));
+    byService.schema = "dw";
+    ok = ReadCatalog(byService, schema, error);
+    EXPECT_TRUE(ok) << error;
+    EXPECT_NE(Find(schema, "sales"), nullptr);
+    // A service name that would add options of its own to the connection is refused.
+    byService.address.service = "dw-prod host=elsewhere";
+    EXPECT_FALSE(ReadCatalog(byService, schema, error));
+    EXPECT_NE(error.find("the service name may hold only"), std::string::npos) << error;
+    savedServices.isEmpty() ? qunsetenv("PGSERVICEFILE") : qputenv("PGSERVICEFILE", savedServices);
+    saved.isEmpty() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", saved);
 }
 
 // The whole way from the command line, with the password piped in as a script would.
