@@ -55,8 +55,7 @@ const QCursor AppResources::*GripCursor(LabelGrip grip) {
 }  // namespace
 
 Point VorlanView::CanvasPoint(const QMouseEvent* event) const {
-    const QPoint client = event->position().toPoint();
-    return Point{client.x() - canvasOrigin.x, client.y() - canvasOrigin.y};
+    return ToCanvas(event->position().toPoint());
 }
 
 DiagramItem* VorlanView::PickItem(Point p) {
@@ -103,7 +102,44 @@ void VorlanView::ShowCursor(const QCursor AppResources::*cursor) {
     }
 }
 
+bool VorlanView::PanEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (event->button() == Qt::MiddleButton ||
+                (event->button() == Qt::LeftButton && spaceHeld_)) {
+                EndGesture();
+                panning_ = true;
+                panLast_ = at;
+                setCursor(Qt::ClosedHandCursor);
+                return true;
+            }
+            return false;
+        case QEvent::MouseMove:
+            if (panning_) {
+                // The canvas follows the hand.
+                const QPoint moved = at - panLast_;
+                panLast_ = at;
+                ScrollByPixels(-moved.x(), -moved.y());
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (panning_ && (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) == 0) {
+                panning_ = false;
+                ShowCursor(&AppResources::ArrowCursor);
+                return true;
+            }
+            return panning_;
+        default:
+            return false;
+    }
+}
+
 void VorlanView::mousePressEvent(QMouseEvent* event) {
+    if (PanEvent(event)) {
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -125,7 +161,7 @@ void VorlanView::mouseMoveEvent(QMouseEvent* event) {
     // Qt keeps sending moves while the button is held outside the canvas (past the window's
     // edge or over a scroll bar); the view does not follow the pointer there, so that a dragged
     // table cannot leave the reachable canvas.
-    if (!InCanvasArea(event)) {
+    if (PanEvent(event) || !InCanvasArea(event)) {
         return;
     }
     const Point p = CanvasPoint(event);
@@ -141,6 +177,9 @@ void VorlanView::mouseMoveEvent(QMouseEvent* event) {
 void VorlanView::mouseReleaseEvent(QMouseEvent* event) {
     // Qt's implicit grab delivers the release even outside the window, so every gesture ends
     // here and none is left hanging; one ended outside joins nothing.
+    if (PanEvent(event)) {
+        return;
+    }
     const Point p = CanvasPoint(event);
     const bool inside = InCanvasArea(event);
     if (event->button() == Qt::RightButton) {
@@ -333,8 +372,9 @@ void VorlanView::contextMenuEvent(QContextMenuEvent* event) {
             continue;
         }
         const QRect area(QPoint(0, 0), CanvasAreaSize());
-        const int64_t cx = int64_t(item->x) + canvasOrigin.x + 10;
-        const int64_t cy = int64_t(item->y) + canvasOrigin.y + 10;
+        const QPoint corner = ToClient(Point{item->x, item->y});
+        const int64_t cx = int64_t(corner.x()) + 10;
+        const int64_t cy = int64_t(corner.y()) + 10;
         const QPoint client(int(std::clamp<int64_t>(cx, 0, std::max(0, area.right()))),
                             int(std::clamp<int64_t>(cy, 0, std::max(0, area.bottom()))));
         event->accept();
@@ -352,7 +392,20 @@ void VorlanView::keyPressEvent(QKeyEvent* event) {
         contextMenuEvent(&menu);
         return;
     }
+    // Space held down turns a left drag into a pan.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        spaceHeld_ = true;
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void VorlanView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld_ = false;
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {

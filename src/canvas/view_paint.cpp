@@ -42,6 +42,11 @@ void VorlanView::paintEvent(QPaintEvent* event) {
     image.setDevicePixelRatio(ratio);
     {
         QPainter painter(&image);
+        if (zoom_ != 1.0) {
+            // The painter scales, so lines and text are drawn at the zoom, never a bitmap.
+            painter.fillRect(QRect(QPoint(0, 0), area), Qt::white);
+            painter.setTransform(QTransform(zoom_, 0, 0, zoom_, canvasOrigin.x, canvasOrigin.y));
+        }
         QtDrawContext dc(painter, Draw());
         CanvasOverlay overlay;
         overlay.connecting = connecting;
@@ -50,8 +55,14 @@ void VorlanView::paintEvent(QPaintEvent* event) {
         overlay.rubberBanding = rubberBanding;
         overlay.rubberBandAnchor = rubberBandAnchor;
         overlay.rubberBandCorner = rubberBandCorner;
-        PaintCanvas(dc, document_, overlay, canvasOrigin, area.width(), area.height(),
-                    app_.printing);
+        if (zoom_ == 1.0) {
+            PaintCanvas(dc, document_, overlay, canvasOrigin, area.width(), area.height(),
+                        app_.printing);
+        } else {
+            dc.SetTextMapping();
+            PaintItemsAndOverlay(dc, document_, overlay, app_.printing,
+                                 DrawsOutlines(Draw().rowPitch, zoom_));
+        }
     }
     ++paintCount_;
 

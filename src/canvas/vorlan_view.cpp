@@ -35,14 +35,14 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     hBar_ = new QScrollBar(Qt::Horizontal, this);
     vBar_ = new QScrollBar(Qt::Vertical, this);
     for (QScrollBar* bar : {hBar_, vBar_}) {
-        // The ranges never change: they depend neither on the window nor on the diagram.
+        // The ranges widen beyond the fixed span when the diagram does (see UpdateReach).
         bar->setRange(0, ScrollMax);
         bar->setSingleStep(1);
         bar->setPageStep(ScrollPageStep);
         bar->setValue(0);
         // Keys reach the view only as commands: the arrows move items, they never scroll.
         bar->setFocusPolicy(Qt::NoFocus);
-        // The wheel does not scroll the canvas, not even over a bar.
+        // The wheel over a bar scrolls as it does over the canvas.
         bar->installEventFilter(this);
         connect(bar, &QAbstractSlider::actionTriggered, this,
                 [this, bar](int action) { OnBarAction(bar, action); });
@@ -65,6 +65,8 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
         });
     }
     LayoutBars();
+    itemBounds_ = ItemBounds(document_, false);
+    UpdateReach();
     if (document_.Metrics() == nullptr) {
         document_.SetTextMetrics(std::make_shared<FixedTextMetrics>(Draw().rowPitch));
     }
@@ -81,6 +83,9 @@ VorlanView::~VorlanView() {
 void VorlanView::OnDocumentChanged(const DocumentChange& change) {
     // Another view's edit, an Undo or a dialog may have taken items this view holds.
     ForgetDeletedItems();
+    // Moves, additions, deletions and loads change how far the bars reach.
+    itemBounds_ = ItemBounds(document_, false);
+    UpdateReach();
     Repaint();
     if (change.history || change.content || change.items) {
         emit documentChanged();
@@ -96,6 +101,7 @@ void VorlanView::EndGesture() {
 
 bool VorlanView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && (watched == hBar_ || watched == vBar_)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -118,19 +124,20 @@ void VorlanView::LayoutBars() {
 void VorlanView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayoutBars();
-}
-
-void VorlanView::wheelEvent(QWheelEvent* event) {
-    // The canvas scrolls only through its scroll bars.
-    event->ignore();
+    UpdateReach();
 }
 
 Rect VorlanView::VisibleCanvasRect() const {
     const QSize area = CanvasAreaSize();
-    const int64_t left = -int64_t{canvasOrigin.x};
-    const int64_t top = -int64_t{canvasOrigin.y};
-    return Rect{int32_t(left), int32_t(top), int32_t(left + area.width()),
-                int32_t(top + area.height())};
+    const Point topLeft = ToCanvas(QPoint(0, 0));
+    const Point bottomRight = ToCanvas(QPoint(area.width(), area.height()));
+    return Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+Point VorlanView::PasteOrigin() const {
+    const Rect shown = VisibleCanvasRect();
+    // As an origin: the pasting code places items at minus this point.
+    return Point{WrapAdd(0, -int64_t{shown.left}), WrapAdd(0, -int64_t{shown.top})};
 }
 
 void VorlanView::Repaint() {
@@ -259,7 +266,7 @@ bool VorlanView::HandleCommand(int commandId) {
 
 void VorlanView::RunClipboard(int commandId) {
     {
-        ClipboardTransfer transfer(document_, canvasOrigin, Draw(), this);
+        ClipboardTransfer transfer(document_, PasteOrigin(), Draw(), this);
         if (commandId == cmd::EditCopy) {
             transfer.Copy();
         } else if (commandId == cmd::EditCut) {
@@ -278,7 +285,7 @@ void VorlanView::CopyDiagram() {
     const std::vector<ItemHandle> saved = document_.SelectedHandles();
     document_.SelectAll(true);
     {
-        ClipboardTransfer transfer(document_, canvasOrigin, Draw(), this);
+        ClipboardTransfer transfer(document_, PasteOrigin(), Draw(), this);
         transfer.Copy();
     }
     document_.SetSelection(saved);

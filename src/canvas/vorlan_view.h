@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "canvas/view_geometry.h"
 #include "model/geometry.h"
 #include "model/interfaces.h"
 #include "model/relationship.h"
@@ -92,11 +95,28 @@ class VorlanView : public QWidget, public ViewPlacement {
     // thumb codes only. Every code clamps, updates the bar and the origin, and repaints.
     void HScroll(int code, int thumbPosition = 0);
     void VScroll(int code, int thumbPosition = 0);
+    // Scrolls by client pixels (the wheel, a touchpad, a pan), within the reach of the bars.
+    void ScrollByPixels(double dx, double dy);
     QScrollBar* HorizontalBar() const { return hBar_; }
     QScrollBar* VerticalBar() const { return vBar_; }
 
     // The part of the widget the canvas is shown in: all but the two scroll bars.
     QSize CanvasAreaSize() const;
+
+    // The zoom of this view (1 is 100 %); it is not part of the document. SetZoom keeps the
+    // canvas point under the client point `anchor` where it is.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom, QPointF anchor);
+    void SetZoom(double zoom);
+    // Zooms and scrolls so that the rect of canvas units fills the canvas area, centred.
+    void ZoomToRect(const Rect& canvasRect);
+    // Scrolls the least that brings the rect of canvas units into view, if it is not in view.
+    void ScrollIntoView(const Rect& canvasRect);
+    // The origin a paste is placed by: minus the canvas point at the top-left of the window.
+    Point PasteOrigin() const;
+    // Client pixel to canvas point and back, at this view's scroll and zoom.
+    Point ToCanvas(QPoint client) const;
+    QPoint ToClient(Point canvas) const;
 
     // Paintings run so far, and the picture last put on screen; painting tests read these.
     uint64_t PaintCount() const { return paintCount_; }
@@ -125,6 +145,8 @@ class VorlanView : public QWidget, public ViewPlacement {
   signals:
     // The document changed in a way its frame shows: the history, the modified flag.
     void documentChanged();
+    // The zoom changed (the frame's status bar shows it).
+    void zoomChanged(double zoom);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -137,6 +159,7 @@ class VorlanView : public QWidget, public ViewPlacement {
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     // Whether the event lies on the canvas itself: not past the window's edge, nor on a bar.
     bool InCanvasArea(const QMouseEvent* event) const;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -173,8 +196,16 @@ class VorlanView : public QWidget, public ViewPlacement {
 
   private:
     void LayoutBars();
+    // Sets the bars' ranges from the diagram's extent, the window and the zoom.
+    void UpdateReach();
+    // Puts canvasOrigin at the exact origin and the bars at the positions nearest to it.
+    void SetExactOrigin(QPointF origin);
+    // Widens the reach to hold `origin`, then goes there.
+    void MoveOrigin(QPointF origin);
+    // Starts, follows and ends a pan by the middle button or Space+drag.
+    bool PanEvent(QMouseEvent* event);
     void OnBarAction(QScrollBar* bar, int action);
-    int32_t ApplyScroll(QScrollBar* bar, int32_t pos, int code, int thumbPosition);
+    int32_t ApplyScroll(QScrollBar* bar, ScrollSpan span, int32_t pos, int code, int thumbPosition);
     const DrawResources& Draw() const;
     void RunClipboard(int commandId);
     void CopyDiagram();
@@ -200,6 +231,19 @@ class VorlanView : public QWidget, public ViewPlacement {
     int listener_ = 0;
     // Whether this view opened the document's current step (a drag in progress).
     bool gestureOpen_ = false;
+    double zoom_ = 1.0;
+    // The items' bounds as of the last change of the document: what the bars must reach.
+    std::optional<Rect> itemBounds_;
+    // The origin with the fractions that wheel pixels and zoom anchors leave; the bars' own
+    // steps snap it back to their positions.
+    QPointF exactOrigin_;
+    int32_t hMin_ = 0;
+    int32_t hMax_ = ScrollMax;
+    int32_t vMin_ = 0;
+    int32_t vMax_ = ScrollMax;
+    bool spaceHeld_ = false;
+    bool panning_ = false;
+    QPoint panLast_;
 };
 
 }  // namespace vorlan

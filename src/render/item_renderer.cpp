@@ -72,6 +72,21 @@ void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& l
     dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
 }
 
+// The header band of a table drawn without texts.
+constexpr Rgb kOutlineBand{200, 200, 200};
+
+// The table without its texts: the frame, a grey band where the header is, and the selection dots.
+void DrawOutline(DrawContext& dc, const Table& table, const TableLayout& layout, bool dots) {
+    const int32_t right = Sat(int64_t{table.x} + TableWidth);
+    dc.FillRect(table.x, table.y, right, layout.bodyTop, kOutlineBand);
+    dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
+    if (dots && table.selected) {
+        dc.SelectStock(StockObject::BlackPen);
+        dc.SelectStock(StockObject::BlackBrush);
+        CornerDots(dc, table, layout.bodyBottom);
+    }
+}
+
 // The rows of a table, counted from 0, that can reach the output. Very long tables mostly
 // lie outside it, and a tall picture painted in bands would otherwise walk every row of a
 // table spanning them all once per band; the visible rows are one run, found by halving.
@@ -154,6 +169,10 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
     }
     dc_.SelectStock(StockObject::BlackPen);
     dc_.SelectStock(StockObject::WhiteBrush);
+    if (outlines_) {
+        DrawOutline(dc_, table, layout, dots);
+        return;
+    }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, table.name);
 
@@ -187,6 +206,10 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
     }
     dc_.SelectStock(StockObject::WhiteBrush);
     dc_.SelectPen(SharedPen::ThickPen);
+    if (outlines_) {
+        DrawOutline(dc_, table, layout, dots);
+        return;
+    }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, table.name + " fact table");
     const RowWindow window(dc_, table, layout, rows);

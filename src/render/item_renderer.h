@@ -17,6 +17,8 @@ inline constexpr int32_t DotRadius = 2;
 class ItemRenderer : public ItemPainter {
   public:
     ItemRenderer(DrawContext& dc, bool printing);
+    // Tables as their frames and header bands, without texts: for scales where text is unreadable.
+    void SetOutlinesOnly(bool outlines) { outlines_ = outlines; }
 
     void DrawUnderlay(const Relationship& relationship) override;
     void DrawItem(const DimensionTable& table) override;
@@ -35,6 +37,7 @@ class ItemRenderer : public ItemPainter {
 
     DrawContext& dc_;
     bool printing_;
+    bool outlines_ = false;
 };
 
 // Draws one end of a relationship: the stub toward the table, with a crow's foot if asked.

@@ -23,9 +23,10 @@ int32_t Shift(int32_t value, int32_t by) {
 
 }  // namespace
 
-void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing) {
+void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines) {
     const ItemList items = doc.GetItems();
     ItemRenderer renderer(dc, printing);
+    renderer.SetOutlinesOnly(outlines);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->DrawUnderlay(renderer);
     }
@@ -39,13 +40,18 @@ void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, 
     dc.SetTextMapping();
     dc.FillRect(0, 0, width, height, dc.BackgroundColor());
     dc.SetWindowOrigin(WrapAdd(0, -int64_t{canvasOrigin.x}), WrapAdd(0, -int64_t{canvasOrigin.y}));
+    PaintItemsAndOverlay(dc, doc, overlay, printing, false);
+}
+
+void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
+                          bool printing, bool outlines) {
     if (overlay.connecting) {
         // Before the items, so that tables and labels cover the rubber line.
         dc.SelectPen(SharedPen::RedPen);
         dc.MoveTo(overlay.connectStart.x, overlay.connectStart.y);
         dc.LineTo(overlay.connectEnd.x, overlay.connectEnd.y);
     }
-    DrawAll(dc, doc, printing);
+    DrawAll(dc, doc, printing, outlines);
     if (overlay.rubberBanding) {
         const Rect box = NormalizedRect(overlay.rubberBandAnchor, overlay.rubberBandCorner);
         dc.SelectStock(StockObject::HollowBrush);

@@ -20,12 +20,18 @@ struct CanvasOverlay {
 };
 
 // Both passes over a snapshot of the items, back to front: relationships, then tables and labels.
-void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing);
+// `outlines` draws tables as frames and header bands only, for scales too small for their text.
+void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines = false);
 
 // Paints the visible canvas into an off-screen context of width x height pixels whose pixel p
 // shows canvas point p - canvasOrigin. The caller owns the image and the copy to the window.
 void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, Point canvasOrigin,
                  int32_t width, int32_t height, bool printing);
+
+// The items and the overlay in the canvas units of the context's current mapping, which the
+// caller has set up (a zoomed view scales its painter); nothing is cleared first.
+void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
+                          bool printing, bool outlines);
 
 // The area of the whole diagram with a margin of 5; for an empty document the start values
 // widened by 5 (left far right of right).

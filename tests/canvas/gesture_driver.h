@@ -13,9 +13,7 @@ class GestureDriver {
   public:
     explicit GestureDriver(VorlanView& view) : view_(view) {}
 
-    QPoint Client(Point p) const {
-        return QPoint(p.x + view_.canvasOrigin.x, p.y + view_.canvasOrigin.y);
-    }
+    QPoint Client(Point p) const { return view_.ToClient(p); }
     void Press(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton) {
         QTest::mousePress(&view_, button, mods, Client(p));

@@ -2,7 +2,6 @@
 
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "canvas_test_support.h"
 
@@ -18,7 +17,6 @@ class ViewScrollTest : public QObject {
     void everyEventRepaints();
     void barsThemselvesScroll();
     void visibleRectAndResize();
-    void wheelDoesNotScroll();
 };
 
 void ViewScrollTest::codesMoveAndClamp_data() {
@@ -177,22 +175,6 @@ void ViewScrollTest::visibleRectAndResize() {
     QCOMPARE(bigger.width(), 700 - v.VerticalBar()->width());
     QCOMPARE(v.VisibleCanvasRect(),
              (Rect{480, 1200, 480 + bigger.width(), 1200 + bigger.height()}));
-}
-
-void ViewScrollTest::wheelDoesNotScroll() {
-    ViewHarness h;
-    VorlanView& v = *h.view;
-    v.VScroll(ScrollCode::ThumbTrack, 20);
-    const QPoint at(50, 50);
-    for (QWidget* target : {static_cast<QWidget*>(&v), static_cast<QWidget*>(v.VerticalBar()),
-                            static_cast<QWidget*>(v.HorizontalBar())}) {
-        QWheelEvent wheel(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(0, -120),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &wheel);
-    }
-    QCOMPARE(v.vScrollPos, 20);
-    QCOMPARE(v.hScrollPos, 0);
-    QCOMPARE(v.VerticalBar()->value(), 20);
 }
 
 QTEST_MAIN(ViewScrollTest)
