@@ -92,6 +92,7 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
         }
     };
 
+    NoteOpeningClashes();
     FillDimensionList();
     const int row = initialDimension == nullptr
                         ? -1
@@ -119,22 +120,59 @@ QString DimensionTablesDialog::AttributeText(const Attribute* attribute) const {
     return text;
 }
 
-bool DimensionTablesDialog::CheckPrimaryKeyUnique() {
-    if (currentDimension == nullptr || currentDimension->primaryKey == nullptr) {
+namespace {
+
+// Whether another dimension's primary key has the dimension's key name.
+bool KeyClashes(const VorlanDoc& document, const DimensionTable& dimension) {
+    if (dimension.primaryKey == nullptr) {
         return false;
     }
-    const std::string& keyName = currentDimension->primaryKey->name;
     for (DiagramItem* item : document.GetDimensions()) {
         const auto* other = static_cast<const DimensionTable*>(item);
-        if (other->id == currentDimension->id || other->primaryKey == nullptr) {
-            continue;
-        }
-        if (other->primaryKey->name == keyName) {
-            ShowMessage(ToLocal(QObject::tr(PrimaryKeyClashMessage)), MessageIcon::Warning, this);
+        if (other->id != dimension.id && other->primaryKey != nullptr &&
+            other->primaryKey->name == dimension.primaryKey->name) {
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+void DimensionTablesDialog::NoteOpeningClashes() {
+    // Keys by name, so that the dialog opens in one pass however many dimensions there are.
+    std::unordered_map<std::string, int> keys;
+    const ItemList dimensions = document.GetDimensions();
+    for (DiagramItem* item : dimensions) {
+        const auto* dimension = static_cast<const DimensionTable*>(item);
+        if (dimension->primaryKey != nullptr) {
+            ++keys[dimension->primaryKey->name];
+        }
+    }
+    for (DiagramItem* item : dimensions) {
+        const auto* dimension = static_cast<const DimensionTable*>(item);
+        if (dimension->primaryKey != nullptr && keys[dimension->primaryKey->name] > 1) {
+            clashedAtOpening_[dimension->Handle()] = dimension->primaryKey->name;
+        }
+    }
+}
+
+bool DimensionTablesDialog::CheckPrimaryKeyUnique() {
+    if (currentDimension == nullptr || !KeyClashes(document, *currentDimension)) {
+        return false;
+    }
+    const auto found = clashedAtOpening_.find(currentDimension->Handle());
+    if (found != clashedAtOpening_.end() && found->second == currentDimension->primaryKey->name) {
+        // The document had this clash before the dialog: the user may leave it as it is.
+        if (!toldOfOpeningClashes_) {
+            toldOfOpeningClashes_ = true;
+            ShowMessage(ToLocal(QObject::tr(PrimaryKeyClashFoundMessage)), MessageIcon::Warning,
+                        this);
+        }
+        return false;
+    }
+    ShowMessage(ToLocal(QObject::tr(PrimaryKeyClashMessage)), MessageIcon::Warning, this);
+    return true;
 }
 
 void DimensionTablesDialog::accept() {

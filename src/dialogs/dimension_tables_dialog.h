@@ -1,10 +1,14 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include <QtGlobal>
 #include <memory>
 #include <string>
 
 #include "dialogs/tool_dialog.h"
+#include "model/history.h"
 
 class QLineEdit;
 class QListWidget;
@@ -22,8 +26,17 @@ inline constexpr const char* PrimaryKeyClashMessage =
                       "The current Dimension has a primary key with the same name as another\n"
                       "dimension's primary key.  All primary key names must be unique.");
 
+// The warning, shown once a visit, when a dimension's key already shared its name with another
+// dimension's key when the dialog opened (imported schemas often call every key "id").
+inline constexpr const char* PrimaryKeyClashFoundMessage = QT_TRANSLATE_NOOP(
+    "QObject",
+    "Some Dimensions already had primary keys with the same names when this dialog was\n"
+    "opened. Such names may stay; Check Model lists them. A clash made here must be resolved\n"
+    "before leaving the Dimension.");
+
 // Makes, names and deletes dimension tables and their attributes and chooses their primary
-// keys (dialog 133). Leaving a dimension whose key clashes with another's is refused.
+// keys (dialog 133). Leaving a dimension whose key clash was made in the dialog is refused; a
+// clash the document already had is reported once and never blocks.
 class DimensionTablesDialog : public ToolDialog {
   public:
     // `first` is the dimension to choose when the dialog opens, or none.
@@ -32,7 +45,7 @@ class DimensionTablesDialog : public ToolDialog {
     ~DimensionTablesDialog() override;
 
     // Shows the message and returns true when the current dimension's primary key has the
-    // same name as another dimension's.
+    // same name as another dimension's, unless both had it when the dialog opened.
     bool CheckPrimaryKeyUnique();
 
     // Enter, Escape and the close box: only without a clash.
@@ -53,10 +66,14 @@ class DimensionTablesDialog : public ToolDialog {
     void SetPrimaryKey();
     void RenameDimension(const QString& text);
     void Close();
+    void NoteOpeningClashes();
     DimensionTable* DimensionAt(int row) const;
     // The list text of an attribute of the current dimension, with the key's mark.
     QString AttributeText(const Attribute* attribute) const;
 
+    // The dimensions whose keys clashed when the dialog opened, with the key name they had.
+    std::unordered_map<ItemHandle, std::string> clashedAtOpening_;
+    bool toldOfOpeningClashes_ = false;
     QListWidget* dimensionList_;
     QLineEdit* dimensionNameBox_;
     QListWidget* attributeList_;

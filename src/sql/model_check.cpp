@@ -1,5 +1,6 @@
 #include "sql/model_check.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/relationship.h"
@@ -52,6 +53,7 @@ class Checker {
             CheckRelationship(static_cast<const Relationship&>(*item));
         }
         CheckUse();
+        CheckKeyNames();
     }
 
   private:
@@ -175,6 +177,27 @@ class Checker {
             if (reaches.count(dim) == 0) {
                 Add(Severity::Warning, "unused-dimension",
                     "Dimension table " + Quoted(dim->name) + " is used by no fact table.", dim->id);
+            }
+        }
+    }
+
+    // Dimensions whose primary keys share a name (imported schemas often call every key "id"):
+    // the foreign-key columns they give facts are renamed, and the Dimensions dialog refuses
+    // such a clash when it is made there.
+    void CheckKeyNames() {
+        std::unordered_map<std::string, const DimensionTable*> first;
+        for (const DiagramItem* item : doc_.GetDimensions()) {
+            const auto* dim = static_cast<const DimensionTable*>(item);
+            if (dim->primaryKey == nullptr) {
+                continue;
+            }
+            const auto [at, added] = first.emplace(dim->primaryKey->name, dim);
+            if (!added) {
+                Add(Severity::Warning, "shared-key-name",
+                    "Dimension table " + Quoted(dim->name) + " has a primary key named " +
+                        Quoted(dim->primaryKey->name) + ", as " + Quoted(at->second->name) +
+                        " has.",
+                    dim->id);
             }
         }
     }

@@ -73,6 +73,7 @@ class DimensionTablesDialogTest : public QObject {
     void clashIsShownOncePerAttempt();
     void refusedPressWhoseReleaseWentElsewhere();
     void clashIsResolvedByRenamingOrDeleting();
+    void clashesTheDocumentHadAreToldOnceAndNeverBlock();
     void onlyAnExactNameClashes_data();
     void onlyAnExactNameClashes();
     void setPrimaryKeyMovesTheMark();
@@ -176,10 +177,11 @@ void DimensionTablesDialogTest::clashBlocksEveryWayOfLeaving() {
     FakeView view(doc);
     MessageRecorder boxes;
     AddDimension(doc, "Customer", "CustomerKey");
-    DimensionTable* second = AddDimension(doc, "Shopper", "CustomerKey");
+    DimensionTable* second = AddDimension(doc, "Shopper", "ShopperKey");
     DimensionTablesDialog dialog(doc, view, second);
     Controls c(dialog);
     QVERIFY(ShowDialog(dialog));
+    second->primaryKey->name = "CustomerKey";  // the clash is made while the dialog is open
     QCOMPARE(SelectedText(c.dimensionList), QString("Shopper"));
     QVERIFY(boxes.messages.empty());  // opening is not leaving
     const size_t itemsBefore = doc.ItemCount();
@@ -236,11 +238,12 @@ void DimensionTablesDialogTest::clashIsShownOncePerAttempt() {
     FakeView view(doc);
     MessageRecorder boxes;
     AddDimension(doc, "Customer", "CustomerKey");
-    DimensionTable* second = AddDimension(doc, "Shopper", "CustomerKey");
+    DimensionTable* second = AddDimension(doc, "Shopper", "ShopperKey");
     AddDimension(doc, "Zone", "ZoneKey");
     DimensionTablesDialog dialog(doc, view, second);
     Controls c(dialog);
     QVERIFY(ShowDialog(dialog));
+    second->primaryKey->name = "CustomerKey";  // the clash is made while the dialog is open
     QListWidget* list = c.dimensionList;
     const auto centre = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
     // Twice: a refused attempt must not swallow the next one.
@@ -283,11 +286,12 @@ void DimensionTablesDialogTest::refusedPressWhoseReleaseWentElsewhere() {
     FakeView view(doc);
     MessageRecorder boxes;
     AddDimension(doc, "Customer", "CustomerKey");
-    DimensionTable* second = AddDimension(doc, "Shopper", "CustomerKey");
+    DimensionTable* second = AddDimension(doc, "Shopper", "ShopperKey");
     AddDimension(doc, "Zone", "ZoneKey");
     DimensionTablesDialog dialog(doc, view, second);
     Controls c(dialog);
     QVERIFY(ShowDialog(dialog));
+    second->primaryKey->name = "CustomerKey";  // the clash is made while the dialog is open
     QListWidget* list = c.dimensionList;
     QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(0)).center());
@@ -338,6 +342,42 @@ void DimensionTablesDialogTest::clashIsResolvedByRenamingOrDeleting() {
     }
 }
 
+// An imported schema whose keys are all called "id": the dialog tells of it once and lets the
+// user move about and leave; a clash the user makes there still blocks.
+void DimensionTablesDialogTest::clashesTheDocumentHadAreToldOnceAndNeverBlock() {
+    VorlanDoc doc;
+    FakeView view(doc);
+    MessageRecorder boxes;
+    DimensionTable* customer = AddDimension(doc, "Customer", "id");
+    AddDimension(doc, "Product", "id");
+    DimensionTable* store = AddDimension(doc, "Store", "StoreKey");
+    DimensionTablesDialog dialog(doc, view, customer);
+    Controls c(dialog);
+    QVERIFY(ShowDialog(dialog));
+    ClickRow(c.dimensionList, 1);  // Product
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QVERIFY(boxes.messages.back() != ClashText);
+    QCOMPARE(SelectedText(c.dimensionList), QString("Product"));
+    ClickRow(c.dimensionList, 0);  // back to Customer: told only once
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(dialog.currentDimension, customer);
+
+    // A key renamed to clash, here, blocks as before.
+    ClickRow(c.dimensionList, 2);
+    QCOMPARE(dialog.currentDimension, store);
+    store->primaryKey->name = "id";
+    ClickRow(c.dimensionList, 0);
+    QCOMPARE(boxes.messages.size(), size_t(2));
+    QCOMPARE(boxes.messages.back(), ClashText);
+    QCOMPARE(dialog.currentDimension, store);
+    store->primaryKey->name = "StoreKey";
+    ClickRow(c.dimensionList, 0);
+    QCOMPARE(dialog.currentDimension, customer);
+    QTest::mouseClick(c.close, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(boxes.messages.size(), size_t(2));
+}
+
 void DimensionTablesDialogTest::onlyAnExactNameClashes_data() {
     QTest::addColumn<QString>("otherKey");  // "-" for no primary key
     QTest::addColumn<QString>("currentKey");
@@ -366,10 +406,13 @@ void DimensionTablesDialogTest::onlyAnExactNameClashes() {
     const std::string other = otherKey.toStdString();
     const std::string current = currentKey.toStdString();
     AddDimension(doc, "Other", otherKey == "-" ? nullptr : other.c_str());
-    DimensionTable* dim =
-        AddDimension(doc, "Current", currentKey == "-" ? nullptr : current.c_str());
+    // The key gets its name once the dialog is open: a clash made there.
+    DimensionTable* dim = AddDimension(doc, "Current", currentKey == "-" ? nullptr : "Neutral");
     DimensionTablesDialog dialog(doc, view, dim);
     QVERIFY(ShowDialog(dialog));
+    if (dim->primaryKey != nullptr) {
+        dim->primaryKey->name = current;
+    }
     QCOMPARE(dialog.CheckPrimaryKeyUnique(), clash);
     QCOMPARE(boxes.messages.size(), size_t(clash ? 1 : 0));
     QTest::mouseClick(Controls(dialog).close, Qt::LeftButton);

@@ -91,6 +91,12 @@ TEST(ModelCheck, FindsEachProblemOnItsItem) {
          [](VorlanDoc& d) { return Fact(d, "lonely", {"x"})->id; }},
         {"unused-dimension", Severity::Warning,
          [](VorlanDoc& d) { return Dim(d, "unused", {"id"})->id; }},
+        {"shared-key-name", Severity::Warning,
+         [](VorlanDoc& d) {
+             auto* client = Dim(d, "client", {"customer_id"});
+             Link(d, *client, *static_cast<Table*>(d.GetFacts()[0]));
+             return client->id;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
