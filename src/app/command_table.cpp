@@ -91,6 +91,25 @@ const std::map<int, Texts>& CommandTexts() {
         {cmd::InsertRelationships,
          {QT_TRANSLATE_NOOP("vorlan::Command", "Display relationship dialog box"),
           QT_TRANSLATE_NOOP("vorlan::Command", "Relationships")}},
+        {cmd::ViewZoomIn,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show the diagram larger"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Zoom In")}},
+        {cmd::ViewZoomOut,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show the diagram smaller"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Zoom Out")}},
+        {cmd::ViewActualSize,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show the diagram at 100 %"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Actual Size")}},
+        {cmd::ViewFitDiagram,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show the whole diagram in the window"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Fit Diagram")}},
+        {cmd::ViewFitSelection,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show the selected items in the window"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Fit Selection")}},
+        {cmd::EditFind,
+         {QT_TRANSLATE_NOOP("vorlan::Command",
+                            "Find tables, attributes and labels by their names and texts"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Find")}},
         {cmd::EditDelete,
          {QT_TRANSLATE_NOOP("vorlan::Command", "Delete selected items"),
           QT_TRANSLATE_NOOP("vorlan::Command", "Delete")}},
@@ -167,10 +186,21 @@ PopupDef FilePopup(bool document) {
     return file;
 }
 
-PopupDef ViewPopup() {
-    return {QT_TRANSLATE_NOOP("vorlan::Menu", "&View"),
-            {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Toolbar"), cmd::ViewToolbar},
-             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Status Bar"), cmd::ViewStatusBar}}};
+PopupDef ViewPopup(bool document) {
+    PopupDef view{QT_TRANSLATE_NOOP("vorlan::Menu", "&View"),
+                  {{QT_TRANSLATE_NOOP("vorlan::Menu", "&Toolbar"), cmd::ViewToolbar},
+                   {QT_TRANSLATE_NOOP("vorlan::Menu", "&Status Bar"), cmd::ViewStatusBar}}};
+    if (document) {
+        view.items.insert(
+            view.items.end(),
+            {{nullptr, 0},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Zoom &In\tCtrl++"), cmd::ViewZoomIn},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Zoom &Out\tCtrl+-"), cmd::ViewZoomOut},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Actual Size\tCtrl+0"), cmd::ViewActualSize},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "&Fit Diagram\tCtrl+Shift+F"), cmd::ViewFitDiagram},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Fit &Selection"), cmd::ViewFitSelection}});
+    }
+    return view;
 }
 
 PopupDef HelpPopup() {
@@ -182,7 +212,7 @@ PopupDef HelpPopup() {
 }  // namespace
 
 const MenuDef& NoDocumentMenu() {
-    static const MenuDef menu = {FilePopup(false), ViewPopup(), HelpPopup()};
+    static const MenuDef menu = {FilePopup(false), ViewPopup(false), HelpPopup()};
     return menu;
 }
 
@@ -200,8 +230,10 @@ const MenuDef& DocumentMenu() {
           {nullptr, 0},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "Copy Dia&gram"), cmd::CopyDiagram},
           {nullptr, 0},
-          {QT_TRANSLATE_NOOP("vorlan::Menu", "Select &All\tCtrl+A"), cmd::SelectAll}}},
-        ViewPopup(),
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "Select &All\tCtrl+A"), cmd::SelectAll},
+          {nullptr, 0},
+          {QT_TRANSLATE_NOOP("vorlan::Menu", "&Find...\tCtrl+F"), cmd::EditFind}}},
+        ViewPopup(true),
         {QT_TRANSLATE_NOOP("vorlan::Menu", "&Insert"),
          {{QT_TRANSLATE_NOOP("vorlan::Menu", "Facts...\tShift+F"), cmd::InsertFacts},
           {QT_TRANSLATE_NOOP("vorlan::Menu", "Dimensions...\tShift+D"), cmd::InsertDimensions},
@@ -261,6 +293,13 @@ const std::vector<AcceleratorDef>& AcceleratorTable() {
         {QKeySequence(Qt::CTRL | Qt::Key_Z), cmd::EditUndo},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), cmd::EditRedo},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), cmd::EditRedo},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), cmd::EditFind},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), cmd::ViewZoomIn},
+        // Ctrl+= is Ctrl++ without Shift on most keyboards.
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), cmd::ViewZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), cmd::ViewZoomOut},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), cmd::ViewActualSize},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), cmd::ViewFitDiagram},
     };
     return table;
 }

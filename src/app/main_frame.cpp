@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 #include "app/child_frame.h"
 #include "app/findings_panel.h"
@@ -113,6 +114,7 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
         }
         UpdateCommandStates();
         UpdateTitle();
+        UpdateZoomPane();
     });
 
     // Qt merges a maximised document's title into the frame's in its own way, also while a
@@ -291,6 +293,14 @@ void MainFrame::BuildStatusBar() {
     auto* ready = new QLabel(tr("Ready"), bar);
     ready->setObjectName(QStringLiteral("MessagePane"));
     bar->addWidget(ready, 1);
+    // The zoom of the active view; empty without one.
+    zoomPane_ = new QLabel(bar);
+    zoomPane_->setObjectName(QStringLiteral("ZoomPane"));
+    zoomPane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    zoomPane_->setAlignment(Qt::AlignCenter);
+    zoomPane_->setMinimumWidth(zoomPane_->fontMetrics().horizontalAdvance(QStringLiteral("400 %")) +
+                               12);
+    bar->addPermanentWidget(zoomPane_);
     const char* names[] = {QT_TRANSLATE_NOOP("vorlan::MainFrame", "CAP"),
                            QT_TRANSLATE_NOOP("vorlan::MainFrame", "NUM"),
                            QT_TRANSLATE_NOOP("vorlan::MainFrame", "SCRL")};
@@ -309,6 +319,12 @@ void MainFrame::BuildStatusBar() {
     timer->setInterval(500);
     connect(timer, &QTimer::timeout, this, &MainFrame::UpdateIndicators);
     timer->start();
+}
+
+void MainFrame::UpdateZoomPane() {
+    const VorlanView* view = ActiveView();
+    zoomPane_->setText(view == nullptr ? QString()
+                                       : tr("%1 %").arg(std::lround(view->Zoom() * 100.0)));
 }
 
 void MainFrame::UpdateIndicators() {
@@ -370,12 +386,14 @@ void MainFrame::AddChild(ChildFrame* child) {
         SwitchMenus();
         UpdateCommandStates();
         UpdateTitle();
+        UpdateZoomPane();
     };
     connect(child, &ChildFrame::frameClosed, this, refresh);
     connect(child, &QObject::destroyed, this, refresh);
     connect(child, &ChildFrame::modifiedChanged, this, [this] { UpdateTitle(); });
     // Drags and dialogs change what Undo and Redo would do without going through a command.
     connect(child->View(), &VorlanView::documentChanged, this, [this] { UpdateCommandStates(); });
+    connect(child->View(), &VorlanView::zoomChanged, this, [this] { UpdateZoomPane(); });
     // Renamed by Save As, restored, maximised or minimised: the frame's title follows.
     connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
     connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateTitle(); });

@@ -46,6 +46,7 @@ class MainFrame : public QMainWindow {
     QList<QMenu*> CurrentMenus() const;
     bool ShowingDocumentMenu() const { return showingDocumentMenu_; }
     QLabel* IndicatorPane(int index) const { return indicators_[index]; }
+    QLabel* ZoomPane() const { return zoomPane_; }
     FindingsPanel* Findings() const { return findings_; }
 
     // Checks Select Mode or Connect Mode on the toolbar from the canvas mode.
@@ -92,6 +93,7 @@ class MainFrame : public QMainWindow {
     void BuildToolBar();
     void UpdateToolBarIcons();
     void BuildStatusBar();
+    void UpdateZoomPane();
     void SwitchMenus();
     void FillWindowList(QMenu* popup);
     void UpdateTitle();
@@ -110,6 +112,7 @@ class MainFrame : public QMainWindow {
     QToolBar* toolBar_ = nullptr;
     FindingsPanel* findings_ = nullptr;
     QLabel* indicators_[3] = {nullptr, nullptr, nullptr};
+    QLabel* zoomPane_ = nullptr;
     std::map<int, QAction*> actions_;
     std::map<int, QAction*> acceleratorTwins_;
     QList<QMenu*> noDocumentMenus_;

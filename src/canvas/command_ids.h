@@ -48,5 +48,11 @@ inline constexpr int ModelExportPicture = 32822;
 inline constexpr int ModelStarLayout = 32823;
 inline constexpr int ModelImportDatabase = 32824;
 inline constexpr int ModelImportSql = 32825;
+inline constexpr int ViewZoomIn = 32830;
+inline constexpr int ViewZoomOut = 32831;
+inline constexpr int ViewActualSize = 32832;
+inline constexpr int ViewFitDiagram = 32833;
+inline constexpr int ViewFitSelection = 32834;
+inline constexpr int EditFind = 32835;
 
 }  // namespace vorlan::cmd

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "canvas/command_ids.h"
+#include "canvas/find_bar.h"
 #include "canvas/vorlan_view.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -390,6 +391,11 @@ void VorlanView::keyPressEvent(QKeyEvent* event) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                mapToGlobal(QPoint(0, 0)));
         contextMenuEvent(&menu);
+        return;
+    }
+    // F3 and Shift+F3 step through the last search's matches with the bar closed too.
+    if (event->key() == Qt::Key_F3 && !findBar_->Query().isEmpty()) {
+        findBar_->Step(event->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1);
         return;
     }
     // Space held down turns a left drag into a pan.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "canvas/command_ids.h"
+#include "canvas/find_bar.h"
 #include "canvas/print_job.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -64,6 +65,7 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
             }
         });
     }
+    findBar_ = new FindBar(*this);
     LayoutBars();
     itemBounds_ = ItemBounds(document_, false);
     UpdateReach();
@@ -86,6 +88,7 @@ void VorlanView::OnDocumentChanged(const DocumentChange& change) {
     // Moves, additions, deletions and loads change how far the bars reach.
     itemBounds_ = ItemBounds(document_, false);
     UpdateReach();
+    findBar_->MarkStale();
     Repaint();
     if (change.history || change.content || change.items) {
         emit documentChanged();
@@ -179,6 +182,12 @@ bool VorlanView::HandlesCommand(int commandId) {
         case cmd::FitToPage:
         case cmd::FilePrint:
         case cmd::FilePrintPreview:
+        case cmd::ViewZoomIn:
+        case cmd::ViewZoomOut:
+        case cmd::ViewActualSize:
+        case cmd::ViewFitDiagram:
+        case cmd::ViewFitSelection:
+        case cmd::EditFind:
             return true;
         default:
             return false;
@@ -259,8 +268,39 @@ bool VorlanView::HandleCommand(int commandId) {
         case cmd::FilePrintPreview:
             PrintPreviewCommand();
             return true;
+        case cmd::ViewZoomIn:
+        case cmd::ViewZoomOut:
+        case cmd::ViewActualSize:
+        case cmd::ViewFitDiagram:
+        case cmd::ViewFitSelection:
+            ZoomCommand(commandId);
+            return true;
+        case cmd::EditFind:
+            findBar_->Open();
+            return true;
         default:
             return false;
+    }
+}
+
+void VorlanView::ZoomCommand(int commandId) {
+    switch (commandId) {
+        case cmd::ViewZoomIn:
+            SetZoom(ZoomStepIn(zoom_));
+            break;
+        case cmd::ViewZoomOut:
+            SetZoom(ZoomStepOut(zoom_));
+            break;
+        case cmd::ViewActualSize:
+            SetZoom(1.0);
+            break;
+        default:
+            // Fitting nothing (an empty diagram, no selection) leaves the view as it is.
+            if (const std::optional<Rect> bounds =
+                    ItemBounds(document_, commandId == cmd::ViewFitSelection)) {
+                ZoomToRect(*bounds);
+            }
+            break;
     }
 }
 

@@ -27,6 +27,7 @@ class TextLabel;
 class VorlanDoc;
 class VorlanView;
 class PrintJob;
+class FindBar;
 struct DrawResources;
 
 // Opens the editing dialogs for a view; the application supplies the real dialogs, tests a fake.
@@ -122,6 +123,9 @@ class VorlanView : public QWidget, public ViewPlacement {
     uint64_t PaintCount() const { return paintCount_; }
     const QImage& ShownFrame() const { return shownFrame_; }
 
+    // The find bar, made with the view and shown by the find command.
+    FindBar& Finder() const { return *findBar_; }
+
     // The running print job, or none outside printing.
     PrintJob* CurrentPrintJob() const { return printJob_.get(); }
 
@@ -214,6 +218,8 @@ class VorlanView : public QWidget, public ViewPlacement {
     // Drops the references of the interaction state to items that have left the document.
     void ForgetDeletedItems();
     void OnDocumentChanged(const DocumentChange& change);
+    // The zoom commands of the View menu.
+    void ZoomCommand(int commandId);
     void PrintCommand();
     void PrintPreviewCommand();
 
@@ -231,6 +237,7 @@ class VorlanView : public QWidget, public ViewPlacement {
     int listener_ = 0;
     // Whether this view opened the document's current step (a drag in progress).
     bool gestureOpen_ = false;
+    FindBar* findBar_ = nullptr;
     double zoom_ = 1.0;
     // The items' bounds as of the last change of the document: what the bars must reach.
     std::optional<Rect> itemBounds_;

@@ -152,7 +152,11 @@ class MainFrameTest : public QObject {
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Edit")),
                  QStringList({"&Undo|Ctrl+Z", "&Redo|Ctrl+Y", "-", "Cu&t|Ctrl+X", "&Copy|Ctrl+C",
                               "&Paste|Ctrl+V", "&Delete|Del", "-", "Copy Dia&gram|", "-",
-                              "Select &All|Ctrl+A"}));
+                              "Select &All|Ctrl+A", "-", "&Find...|Ctrl+F"}));
+        QCOMPARE(
+            DescribeMenu(Popup(*frame_, "&View")),
+            QStringList({"&Toolbar|", "&Status Bar|", "-", "Zoom &In|Ctrl++", "Zoom &Out|Ctrl+-",
+                         "&Actual Size|Ctrl+0", "&Fit Diagram|Ctrl+Shift+F", "Fit &Selection|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Insert")),
                  QStringList({"Facts...|Shift+F", "Dimensions...|Shift+D",
                               "Relationships...|Shift+R", "Labels...|Shift+L"}));
@@ -236,6 +240,11 @@ class MainFrameTest : public QObject {
         QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << (ctrl | shift) << cmd::FileSaveAs;
         QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << cmd::FileClose;
         QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << cmd::AppExit;
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << cmd::EditFind;
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << cmd::ViewZoomIn;
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << cmd::ViewZoomOut;
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << cmd::ViewActualSize;
+        QTest::newRow("Ctrl+Shift+F") << int(Qt::Key_F) << (ctrl | shift) << cmd::ViewFitDiagram;
     }
 
     // Each key of the table reaches its command while the canvas has the focus.
@@ -251,6 +260,21 @@ class MainFrameTest : public QObject {
         QCOMPARE(routed.size(), 1);
         QCOMPARE(routed.first().at(0).toInt(), command);
         QVERIFY(routed.first().at(1).toBool());
+    }
+
+    // The pane shows the zoom of the active view; each view has its own.
+    void zoomPaneFollowsTheActiveView() {
+        ChildFrame* first = NewDocument();
+        QCOMPARE(frame_->ZoomPane()->text(), QStringLiteral("100 %"));
+        first->View()->setFocus();
+        QTest::keyClick(first->View(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(first->View()->Zoom(), 1.25);
+        QCOMPARE(frame_->ZoomPane()->text(), QStringLiteral("125 %"));
+        ChildFrame* second = NewDocument();
+        QCOMPARE(second->View()->Zoom(), 1.0);
+        QCOMPARE(frame_->ZoomPane()->text(), QStringLiteral("100 %"));
+        first->ActivateFrame();
+        QCOMPARE(frame_->ZoomPane()->text(), QStringLiteral("125 %"));
     }
 
     void acceleratorEffects() {
