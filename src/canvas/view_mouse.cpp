@@ -429,6 +429,13 @@ void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
     }
     // The shared menu belongs to no window, so its prompts would reach no status bar; they
     // go up from the view instead, and the bar is cleared when the menu closes.
+    for (QAction* action : menu->actions()) {
+        const int command = action->data().toInt();
+        if (command == cmd::ConvertToFact || command == cmd::ConvertToDimension) {
+            action->setVisible(item->TypeCode() ==
+                               (command == cmd::ConvertToFact ? kDimensionCode : kFactCode));
+        }
+    }
     const QMetaObject::Connection relay =
         connect(menu, &QMenu::hovered, this, [this](QAction* action) {
             QStatusTipEvent tip(action->statusTip());

@@ -175,6 +175,8 @@ bool VorlanView::HandlesCommand(int commandId) {
         case cmd::ConnectMode:
         case cmd::BringToFront:
         case cmd::SendToBack:
+        case cmd::ConvertToFact:
+        case cmd::ConvertToDimension:
         case cmd::MoveLeft:
         case cmd::MoveUp:
         case cmd::MoveRight:
@@ -241,6 +243,10 @@ bool VorlanView::HandleCommand(int commandId) {
         case cmd::BringToFront:
         case cmd::SendToBack:
             Restack(commandId);
+            return true;
+        case cmd::ConvertToFact:
+        case cmd::ConvertToDimension:
+            ConvertContextItem(commandId == cmd::ConvertToFact);
             return true;
         case cmd::MoveLeft:
             document_.EditNudgeSelection(-1, 0);
@@ -379,6 +385,21 @@ void VorlanView::Restack(int commandId) {
         }
     } else {
         contextItem = 0;
+    }
+    Repaint();
+}
+
+void VorlanView::ConvertContextItem(bool toFact) {
+    DiagramItem* item = document_.Resolve(contextItem);
+    if (item == nullptr || item->TypeCode() != (toFact ? kDimensionCode : kFactCode)) {
+        return;
+    }
+    if (toFact && static_cast<DimensionTable*>(item)->primaryKey != nullptr &&
+        !ConfirmDropPrimaryKey(this)) {
+        return;
+    }
+    if (Table* made = document_.EditConvertTable(contextItem)) {
+        contextItem = made->Handle();
     }
     Repaint();
 }

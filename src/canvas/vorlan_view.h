@@ -215,6 +215,8 @@ class VorlanView : public QWidget, public ViewPlacement {
     void CopyDiagram();
     void RunEditor(int commandId);
     void Restack(int commandId);
+    // The context item becomes a table of the other kind, as one step.
+    void ConvertContextItem(bool toFact);
     // Drops the references of the interaction state to items that have left the document.
     void ForgetDeletedItems();
     void OnDocumentChanged(const DocumentChange& change);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/table.h"
+
 namespace vorlan {
 
 void GeometryChange::Undo(VorlanDoc& doc) {
@@ -100,6 +102,28 @@ void StructureChange::Redo(VorlanDoc& doc) {
 
 size_t StructureChange::Bytes() const {
     return sizeof(*this) + handles_.capacity() * sizeof(ItemHandle) + out_.Bytes();
+}
+
+void SwapChange::Swap(VorlanDoc& doc) {
+    DiagramItem* current = doc.Resolve(inDocument_);
+    if (current == nullptr || !out_) {
+        return;
+    }
+    DiagramItem* coming = out_.get();
+    out_ = doc.SwapTable(current, std::move(out_));
+    inDocument_ = coming->Handle();
+}
+
+size_t SwapChange::Bytes() const {
+    size_t bytes = sizeof(*this);
+    if (out_ && out_->IsTable()) {
+        const auto& table = static_cast<const Table&>(*out_);
+        bytes += sizeof(Table) + table.name.capacity();
+        for (const auto& a : table.attributes) {
+            bytes += sizeof(Attribute) + a->name.capacity() + a->description.capacity();
+        }
+    }
+    return bytes;
 }
 
 void OrderChange::Undo(VorlanDoc& doc) {

@@ -65,6 +65,22 @@ class StructureChange : public Change {
     DetachedItems out_;
 };
 
+// A table and its replacement of the other kind: the change keeps whichever is out.
+class SwapChange : public Change {
+  public:
+    SwapChange(ItemHandle inDocument, std::unique_ptr<DiagramItem> out)
+        : inDocument_(inDocument), out_(std::move(out)) {}
+    void Undo(VorlanDoc& doc) override { Swap(doc); }
+    void Redo(VorlanDoc& doc) override { Swap(doc); }
+    size_t Bytes() const override;
+
+  private:
+    void Swap(VorlanDoc& doc);
+
+    ItemHandle inDocument_;
+    std::unique_ptr<DiagramItem> out_;
+};
+
 // An item moved to another place in the list.
 class OrderChange : public Change {
   public:

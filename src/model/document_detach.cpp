@@ -134,6 +134,38 @@ void VorlanDoc::Reattach(DetachedItems& detached) {
     detached.entries.clear();
 }
 
+std::unique_ptr<DiagramItem> VorlanDoc::SwapTable(DiagramItem* current,
+                                                  std::unique_ptr<DiagramItem> replacement) {
+    if (current == nullptr || !replacement || !current->IsTable() || !replacement->IsTable()) {
+        return replacement;
+    }
+    auto it = Locate(current);
+    if (it == items_.end()) {
+        return replacement;
+    }
+    const size_t index = size_t(it - items_.begin());
+    ItemPtr taken = Extract(current);
+    auto& from = static_cast<Table&>(*taken);
+    auto& to = static_cast<Table&>(*replacement);
+    to.TakeLinksFrom(from);
+    // Every relationship that named the old table names the new one, listed or not.
+    for (const auto& item : items_) {
+        if (item->TypeCode() == kRelationshipCode) {
+            auto* rel = static_cast<Relationship*>(item.get());
+            if (rel->fromTable == &from) {
+                rel->fromTable = &to;
+            }
+            if (rel->toTable == &from) {
+                rel->toTable = &to;
+            }
+        }
+    }
+    taken->owner = nullptr;
+    replacement->owner = this;
+    InsertAt(items_.begin() + std::ptrdiff_t(index), std::move(replacement));
+    return taken;
+}
+
 void VorlanDoc::MoveInList(DiagramItem* item, size_t index) {
     ItemPtr entry = Extract(item);
     if (!entry) {

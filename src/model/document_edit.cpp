@@ -409,6 +409,39 @@ DiagramItem* VorlanDoc::EditAddItem(std::unique_ptr<DiagramItem> item,
     return raw;
 }
 
+Table* VorlanDoc::EditConvertTable(ItemHandle handle) {
+    DiagramItem* item = Resolve(handle);
+    if (item == nullptr || !item->IsTable()) {
+        return nullptr;
+    }
+    const auto& old = static_cast<const Table&>(*item);
+    std::unique_ptr<Table> made;
+    {
+        // The change of kind is no new item: it takes no identity and no default name.
+        const CountersKept kept;
+        if (old.TypeCode() == kFactCode) {
+            made = std::make_unique<DimensionTable>(FromRecord{});
+        } else {
+            made = std::make_unique<FactTable>(FromRecord{});
+        }
+    }
+    made->id = old.id;
+    made->x = old.x;
+    made->y = old.y;
+    made->name = old.name;
+    made->selected = old.selected;
+    for (const auto& attribute : old.attributes) {
+        made->attributes.push_back(std::make_unique<Attribute>(*attribute));
+    }
+    Table* result = made.get();
+    BeginEdit(old.TypeCode() == kFactCode ? "Convert to Dimension Table" : "Convert to Fact Table");
+    std::unique_ptr<DiagramItem> out = SwapTable(item, std::move(made));
+    Record(std::make_unique<SwapChange>(result->Handle(), std::move(out)));
+    pending_.items = true;
+    EndEdit();
+    return result;
+}
+
 void VorlanDoc::EditRenameTable(ItemHandle handle, const std::string& name) {
     EditItem(handle, "Rename", [&](DiagramItem& item) {
         if (item.IsTable()) {

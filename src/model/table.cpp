@@ -285,6 +285,16 @@ void Table::InsertLinkAt(bool outgoingList, size_t index, Relationship* rel) {
     (outgoingList ? outgoingIds_ : incomingIds_).total = IdCounts::kStale;
 }
 
+void Table::TakeLinksFrom(Table& other) {
+    outgoing = std::move(other.outgoing);
+    incoming = std::move(other.incoming);
+    other.outgoing.clear();
+    other.incoming.clear();
+    for (IdCounts* ids : {&outgoingIds_, &incomingIds_, &other.outgoingIds_, &other.incomingIds_}) {
+        ids->total = IdCounts::kStale;
+    }
+}
+
 void Table::DropMarkedRelationships() {
     const bool outCounted = Counted(outgoing, outgoingIds_);
     const bool inCounted = Counted(incoming, incomingIds_);

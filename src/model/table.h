@@ -75,6 +75,8 @@ class Table : public DiagramItem {
     void DropMarkedRelationships();
     // Puts a relationship back at a place of one of the lists (Undo of a deletion).
     void InsertLinkAt(bool outgoingList, size_t index, Relationship* rel);
+    // Takes over the other table's relationship lists in their order (a change of kind).
+    void TakeLinksFrom(Table& other);
 
     // Whether the table's own records refer to the attribute (a dimension's primary key).
     virtual bool RefersTo(const Attribute* attribute) const { return false; }

@@ -220,6 +220,13 @@ class VorlanDoc {
     void Reattach(DetachedItems& detached);
     // Moves an item to a place in the list (front/back changes and their undoing).
     void MoveInList(DiagramItem* item, size_t index);
+    // Puts `replacement` (a table) in the place of `current` (a table of this document), with
+    // its relationships; returns the one taken out.
+    std::unique_ptr<DiagramItem> SwapTable(DiagramItem* current,
+                                           std::unique_ptr<DiagramItem> replacement);
+    // Turns a table into the other kind, keeping its place, identity, name, attributes and
+    // relationships; a dimension's primary key is dropped. One step; the new table, or none.
+    Table* EditConvertTable(ItemHandle table);
 
     // Recording, for the editing interface's own changes.
     ItemContent CaptureContent(const DiagramItem& item) const;

@@ -12,6 +12,8 @@ namespace {
 // Kept here rather than taken from the canvas layer, which sits above this one.
 constexpr int BringToFrontCommand = 32788;
 constexpr int SendToBackCommand = 32789;
+constexpr int ConvertToFactCommand = 32812;
+constexpr int ConvertToDimensionCommand = 32813;
 
 std::unique_ptr<QMenu> CreateItemContextMenu() {
     auto menu = std::make_unique<QMenu>();
@@ -21,6 +23,13 @@ std::unique_ptr<QMenu> CreateItemContextMenu() {
     QAction* back = menu->addAction(QObject::tr("Send to Back"));
     back->setData(SendToBackCommand);
     back->setStatusTip(QObject::tr("Send object to background"));
+    // Shown for the kind of table they apply to only.
+    QAction* toFact = menu->addAction(QObject::tr("Convert to &Fact Table"));
+    toFact->setData(ConvertToFactCommand);
+    toFact->setStatusTip(QObject::tr("Make this dimension table a fact table"));
+    QAction* toDimension = menu->addAction(QObject::tr("Convert to &Dimension Table"));
+    toDimension->setData(ConvertToDimensionCommand);
+    toDimension->setStatusTip(QObject::tr("Make this fact table a dimension table"));
     return menu;
 }
 

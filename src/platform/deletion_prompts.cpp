@@ -29,6 +29,13 @@ bool ConfirmDeleteAttribute(QWidget* parent) {
                     parent);
 }
 
+bool ConfirmDropPrimaryKey(QWidget* parent) {
+    return AskYesNo(ToLocal(QObject::tr("A fact table has no primary key: the dimension's primary "
+                                        "key becomes a plain attribute, and the tables that show "
+                                        "it as a foreign key lose that row. Convert the table?")),
+                    parent);
+}
+
 bool ConfirmDeleteItems(QWidget* parent) {
     return AskYesNo(ToLocal(QObject::tr("Are you sure you want to delete the selected items?")),
                     parent);

@@ -10,5 +10,7 @@ bool ConfirmDeleteRelationship(QWidget* parent = nullptr);
 bool ConfirmDeleteLabel(QWidget* parent = nullptr);
 bool ConfirmDeleteAttribute(QWidget* parent = nullptr);
 bool ConfirmDeleteItems(QWidget* parent = nullptr);
+// Asked before a dimension table with a primary key becomes a fact table, which has none.
+bool ConfirmDropPrimaryKey(QWidget* parent = nullptr);
 
 }  // namespace vorlan

@@ -412,11 +412,15 @@ class AppServicesTest : public QObject {
         QCOMPARE(resources->ConnectHitCursor.shape(), Qt::BitmapCursor);
         QVERIFY(resources->ItemContextMenu != nullptr);
         const QList<QAction*> items = resources->ItemContextMenu->actions();
-        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->text(), QStringLiteral("Bring to Front"));
         QCOMPARE(items[0]->data().toInt(), 32788);
         QCOMPARE(items[1]->text(), QStringLiteral("Send to Back"));
         QCOMPARE(items[1]->data().toInt(), 32789);
+        QCOMPARE(items[2]->text(), QStringLiteral("Convert to &Fact Table"));
+        QCOMPARE(items[2]->data().toInt(), 32812);
+        QCOMPARE(items[3]->text(), QStringLiteral("Convert to &Dimension Table"));
+        QCOMPARE(items[3]->data().toInt(), 32813);
         QCOMPARE(resources->draw.NormalFont.family(), QStringLiteral("Arial"));
     }
 };

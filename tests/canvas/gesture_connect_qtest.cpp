@@ -315,7 +315,9 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
     QStringList texts;
     WhenPopupOpens(seen, [&texts](QMenu& menu) {
         for (QAction* action : menu.actions()) {
-            texts << action->text();
+            if (action->isVisible()) {
+                texts << action->text();
+            }
         }
         for (QAction* action : menu.actions()) {
             if (action->text() == "Send to Back") {
@@ -329,7 +331,8 @@ void GestureConnectTest::contextMenuCommandActsOnItem() {
     mouse.Release(Centre(*dim), Qt::NoModifier, Qt::RightButton);
 
     QVERIFY(seen);
-    QCOMPARE(texts, (QStringList{"Bring to Front", "Send to Back"}));
+    // A dimension table offers to become a fact table, and nothing else of that kind.
+    QCOMPARE(texts, (QStringList{"Bring to Front", "Send to Back", "Convert to &Fact Table"}));
     QVERIFY(tips.seen.contains("Send object to background"));
     QCOMPARE(tips.seen.last(), QString());  // cleared when the menu closed
     QCOMPARE(f.view->contextItem, dim->Handle());

@@ -28,6 +28,7 @@ class ViewCommandsTest : public QObject {
     Q_OBJECT
   private slots:
     void undoInOneViewShowsInTheOther();
+    void convertingAsksBeforeTheKeyGoes();
     void handlesOnlyViewCommands();
     void arrowsMoveSelection_data();
     void arrowsMoveSelection();
@@ -384,6 +385,40 @@ void ViewCommandsTest::undoInOneViewShowsInTheOther() {
     QVERIFY(h.view->HandleCommand(cmd::EditRedo));
     QCOMPARE(h.doc.ItemCount(), size_t(1));
     QVERIFY(!h.doc.IsAlive(handle));
+}
+
+// Convert to Fact Table asks first when the dimension has a key; the way back asks nothing.
+void ViewCommandsTest::convertingAsksBeforeTheKeyGoes() {
+    ViewHarness h;
+    DimensionTable* dim = h.AddDimension("Customer", 10, 10);
+    dim->AddAttributeNamed("CustomerKey");
+    dim->primaryKey = dim->attributes.front().get();
+    h.view->contextItem = dim->Handle();
+    {
+        BoxAnswers no(false);
+        QVERIFY(h.view->HandleCommand(cmd::ConvertToFact));
+        QCOMPARE(no.questions.size(), size_t(1));
+        QCOMPARE(h.doc.GetFacts().size(), size_t(0));
+    }
+    {
+        BoxAnswers yes(true);
+        QVERIFY(h.view->HandleCommand(cmd::ConvertToFact));
+        QCOMPARE(h.doc.GetFacts().size(), size_t(1));
+    }
+    DiagramItem* fact = h.doc.GetFacts().front();
+    QCOMPARE(h.view->contextItem, fact->Handle());
+    QCOMPARE(static_cast<Table*>(fact)->name, std::string("Customer"));
+    {
+        BoxAnswers none(true);
+        QVERIFY(h.view->HandleCommand(cmd::ConvertToDimension));
+        QVERIFY(none.questions.empty());
+        QCOMPARE(h.doc.GetDimensions().size(), size_t(1));
+    }
+    // Each conversion is one step.
+    h.doc.Undo();
+    h.doc.Undo();
+    QCOMPARE(h.doc.GetDimensions().front(), static_cast<DiagramItem*>(dim));
+    QVERIFY(dim->primaryKey != nullptr);
 }
 
 QTEST_MAIN(ViewCommandsTest)

@@ -143,6 +143,10 @@ const std::vector<Operation>& Operations() {
         {"relationship kind",
          [](Star& s) { s.doc.EditSetRelationshipKind(s.byCustomer->Handle(), 1); }},
         {"label text", [](Star& s) { s.doc.EditSetLabelText(s.note->Handle(), "a\nb\nc"); }},
+        {"convert a dimension to a fact",
+         [](Star& s) { s.doc.EditConvertTable(s.customer->Handle()); }},
+        {"convert a fact to a dimension",
+         [](Star& s) { s.doc.EditConvertTable(s.sales->Handle()); }},
         {"new table", [](Star& s) { s.doc.EditAdd(std::make_unique<FactTable>(), "New"); }},
         {"connect", [](Star& s) { s.Join(*s.region, *s.sales); }},
         {"paste a copy of the selection",
@@ -215,6 +219,39 @@ TEST(Undo, UndoRestoresSelectionAndHandlesComeBackToLife) {
     // Its links are back in their places in the tables' lists.
     EXPECT_EQ(s.sales->incoming.front(), s.byCustomer);
     EXPECT_EQ(s.byCustomer->fromTable, s.customer);
+}
+
+// A change of kind keeps the table's place, identity, name, attributes and relationships; a
+// dimension's key goes, and with it the "(FK)" rows it gave.
+TEST(Undo, ConvertingATableKeepsWhatItHoldsAndComesBackWhole) {
+    Star s;
+    const int32_t id = s.customer->id;
+    const int64_t index = s.doc.IndexOf(s.customer);
+    const size_t salesRows = size_t(DrawnRowCount(*s.sales));
+    const int32_t counter = Counters::FactCounter;
+    Table* fact = s.doc.EditConvertTable(s.customer->Handle());
+    ASSERT_NE(fact, nullptr);
+    EXPECT_EQ(fact->TypeCode(), kFactCode);
+    EXPECT_EQ(fact->id, id);
+    EXPECT_EQ(fact->name, "Customer");
+    EXPECT_EQ(s.doc.IndexOf(fact), index);
+    EXPECT_EQ(fact->attributes.size(), 3u);
+    EXPECT_EQ(Counters::FactCounter, counter) << "no default name used up";
+    EXPECT_FALSE(s.doc.IsAlive(s.customer->Handle()));
+    ASSERT_EQ(fact->outgoing.size(), 1u);
+    EXPECT_EQ(fact->outgoing.front()->fromTable, fact);
+    ASSERT_EQ(fact->incoming.size(), 1u);  // from Region
+    EXPECT_EQ(fact->incoming.front()->toTable, fact);
+    // A relationship from a fact hands on no key: Sales lost its Customer Key row.
+    EXPECT_EQ(size_t(DrawnRowCount(*s.sales)), salesRows - 1);
+    EXPECT_EQ(s.doc.UndoName(), "Convert to Fact Table");
+
+    s.doc.Undo();
+    EXPECT_TRUE(s.doc.IsAlive(s.customer->Handle()));
+    EXPECT_EQ(s.doc.ItemAt(size_t(index)), s.customer);
+    EXPECT_EQ(s.byCustomer->fromTable, s.customer);
+    EXPECT_EQ(s.customer->primaryKey, s.customer->attributes.front().get());
+    EXPECT_EQ(size_t(DrawnRowCount(*s.sales)), salesRows);
 }
 
 TEST(Undo, DragsAndNudgeRunsMergeIntoOneStep) {
@@ -340,7 +377,7 @@ TEST(Undo, RandomRunsOfEditsUndosAndRedosMatchTheirSnapshots) {
                     s.doc.SelectAll(false);
                     s.doc.EditSelect(item->Handle(), true);
                     const size_t before = s.doc.GetHistory().Cursor();
-                    switch (random() % 7) {
+                    switch (random() % 8) {
                         case 0:
                             s.doc.EditMoveSelection(int32_t(random() % 21) - 10, 7);
                             break;
@@ -373,6 +410,9 @@ TEST(Undo, RandomRunsOfEditsUndosAndRedosMatchTheirSnapshots) {
                             }
                             break;
                         }
+                        case 6:
+                            s.doc.EditConvertTable(item->Handle());
+                            break;
                         default:
                             s.doc.EditSetPrimaryKey(item->Handle(), size_t{0});
                             break;
