@@ -247,6 +247,9 @@ void ItemRenderer::DrawLabel(const TextLabel& label, bool printFonts, bool dots)
         Dot(dc_, label.x, bottom);
         Dot(dc_, right, bottom);
     }
+    if (outlines_) {
+        return;  // text too small to read is only noise
+    }
     dc_.DrawText(label.text, Sat(int64_t{label.x} + LabelTextMargin),
                  Sat(int64_t{label.y} + LabelTextMargin), Sat(int64_t{right} - LabelTextMargin),
                  Sat(int64_t{bottom} - LabelTextMargin), kLabelFlags);

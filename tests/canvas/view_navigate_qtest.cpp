@@ -312,16 +312,21 @@ void ViewNavigateTest::smallScalesDrawOutlines() {
         attribute->name = "WWWWWWWWWWWWWWWWW";
         t->AddAttribute(std::move(attribute));
     }
+    TextLabel* label = f.AddLabel(40, 300, 400, 60);
+    label->text = "WWWWWWWWWWWWWWWWWWWWWWWWWWWW";
     f.Settle();
     VorlanView& v = *f.view;
-    // The dark pixels inside the body, away from its frame: the row texts.
+    // The dark pixels inside the body, away from its frame: the row texts; and the label's.
     auto textPixels = [&](double zoom) {
         v.SetZoom(zoom, QPointF(0, 0));
         v.grab();
         const QPoint topLeft = v.ToClient(Point{t->x, t->y + t->headerHeight});
         const QPoint bottomRight = v.ToClient(Point{t->x + TableWidth, t->y + t->height});
         const QRect inner = QRect(topLeft, bottomRight).adjusted(3, 3, -3, -3);
-        return viewtest::CountDark(v.ShownFrame(), inner);
+        const QRect text(v.ToClient(Point{label->x, label->y}),
+                         v.ToClient(Point{label->x + label->width, label->y + label->height}));
+        return viewtest::CountDark(v.ShownFrame(), inner) +
+               viewtest::CountDark(v.ShownFrame(), text);
     };
     const int atHalf = textPixels(0.5);
     const int atLegibleEdge = textPixels(MinLegibleRowPixels / f.resources->draw.rowPitch + 0.01);
