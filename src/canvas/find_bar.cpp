@@ -88,6 +88,8 @@ FindBar::FindBar(VorlanView& view) : QWidget(&view), view_(view) {
     edit_->setMinimumWidth(180);
     edit_->installEventFilter(this);
     count_ = new QLabel(this);
+    count_->setMinimumWidth(
+        count_->fontMetrics().horizontalAdvance(QStringLiteral("00000 of 00000")));
     count_->setObjectName(QStringLiteral("FindCount"));
     layout->addWidget(edit_);
     layout->addWidget(count_);
@@ -101,7 +103,11 @@ FindBar::FindBar(VorlanView& view) : QWidget(&view), view_(view) {
 }
 
 void FindBar::Open() {
-    adjustSize();
+    // Sized by its layout's hint, which a hidden widget may not have applied yet.
+    resize(sizeHint().expandedTo(
+        QSize(count_->fontMetrics().horizontalAdvance(QStringLiteral("00000 of 00000")) +
+                  edit_->minimumWidth() + 16,
+              0)));
     const QSize area = view_.CanvasAreaSize();
     move(std::max(0, area.width() - width() - 4), 4);
     show();
