@@ -372,6 +372,20 @@ QKeySequence MenuKeyHint(const char* text) {
     return QKeySequence(hint, QKeySequence::PortableText);
 }
 
+bool IsModelCommand(int id) {
+    switch (id) {
+        case cmd::ModelCheck:
+        case cmd::ModelExportSql:
+        case cmd::ModelExportPicture:
+        case cmd::ModelStarLayout:
+        case cmd::ModelImportDatabase:
+        case cmd::ModelImportSql:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool IsFrameworkCommand(int id) {
     switch (id) {
         case cmd::FileNew:
@@ -388,15 +402,10 @@ bool IsFrameworkCommand(int id) {
         case cmd::Help:
         case cmd::ViewToolbar:
         case cmd::ViewStatusBar:
-        case cmd::ModelCheck:
-        case cmd::ModelExportSql:
-        case cmd::ModelExportPicture:
-        case cmd::ModelStarLayout:
-        case cmd::ModelImportDatabase:
-        case cmd::ModelImportSql:
             return true;
         default:
-            return id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount;
+            return IsModelCommand(id) ||
+                   (id >= cmd::FileMruFirst && id < cmd::FileMruFirst + RecentFileCount);
     }
 }
 

@@ -57,6 +57,8 @@ QKeySequence MenuKeyHint(const char* text);
 
 // Commands the frame and the application handle themselves; everything else goes to the view.
 bool IsFrameworkCommand(int id);
+// The Model menu's commands: the frame's own, for the active document.
+bool IsModelCommand(int id);
 
 inline constexpr int RecentFileCount = 4;
 

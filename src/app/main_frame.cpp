@@ -499,15 +499,8 @@ void MainFrame::UpdateCommandStates() {
                 case cmd::WindowTile:
                     enabled = anyChild;
                     break;
-                case cmd::ModelCheck:
-                case cmd::ModelExportSql:
-                case cmd::ModelExportPicture:
-                case cmd::ModelStarLayout:
-                case cmd::ModelImportDatabase:
-                case cmd::ModelImportSql:
-                    enabled = child != nullptr;
-                    break;
                 default:
+                    enabled = !IsModelCommand(id) || child != nullptr;
                     break;
             }
         } else {

@@ -49,6 +49,18 @@ AttributeEditor::AttributeEditor(QWidget& dialog, Attribute*& current,
     }
 }
 
+std::vector<TemplateControl> AttributeEditor::DetailTemplate(QWidget* dialog,
+                                                             const Controls& controls) {
+    return {
+        {MakeStaticText(dialog, QObject::tr("Type")), 279, 7, 86, 8},
+        {controls.typeBox, 279, 17, 86, 14},
+        {controls.typeMessage, 279, 33, 86, 40},
+        {controls.notNullBox, 279, 77, 86, 10},
+        {MakeStaticText(dialog, QObject::tr("Description")), 279, 91, 86, 8},
+        {controls.descriptionBox, 279, 101, 86, 14},
+    };
+}
+
 void AttributeEditor::MakeDetailControls(QWidget* dialog, Controls& controls) {
     controls.typeBox = new QComboBox(dialog);
     controls.typeBox->setObjectName(QStringLiteral("typeBox"));

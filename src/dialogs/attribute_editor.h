@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "dialogs/tool_dialog.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,8 @@ class AttributeEditor : public QObject {
     // Makes the detail controls (named for tests: "typeBox", "typeMessage", "notNullBox",
     // "descriptionBox") for a dialog to place.
     static void MakeDetailControls(QWidget* dialog, Controls& controls);
+    // Where both table dialogs put the detail controls and their labels, in template units.
+    static std::vector<TemplateControl> DetailTemplate(QWidget* dialog, const Controls& controls);
 
     AttributeEditor(QWidget& dialog, Attribute*& current, std::function<Table*()> table,
                     Controls controls);

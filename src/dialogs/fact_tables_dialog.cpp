@@ -39,28 +39,24 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     // The column details sit in a column of their own to the right: the original controls
     // keep their places.
     AttributeEditor::MakeDetailControls(this, controls);
-    ApplyTemplate(372, 196,
-                  {
-                      {closeButton_, 7, 175, 60, 14},
-                      {newFactButton_, 67, 175, 60, 14},
-                      {deleteFactButton_, 127, 175, 60, 14},
-                      {factList_, 7, 17, 80, 115},
-                      {factNameBox_, 7, 149, 80, 14},
-                      {newAttributeButton_, 126, 65, 60, 14},
-                      {deleteAttributeButton_, 126, 81, 60, 14},
-                      {attributeList_, 191, 17, 80, 115},
-                      {attributeNameBox_, 191, 149, 80, 14},
-                      {MakeStaticText(this, QObject::tr("Facts")), 7, 7, 80, 8},
-                      {MakeStaticText(this, QObject::tr("Fact Table Name")), 7, 139, 80, 8},
-                      {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
-                      {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
-                      {MakeStaticText(this, QObject::tr("Type")), 279, 7, 86, 8},
-                      {controls.typeBox, 279, 17, 86, 14},
-                      {controls.typeMessage, 279, 33, 86, 40},
-                      {controls.notNullBox, 279, 77, 86, 10},
-                      {MakeStaticText(this, QObject::tr("Description")), 279, 91, 86, 8},
-                      {controls.descriptionBox, 279, 101, 86, 14},
-                  });
+    std::vector<TemplateControl> placed{
+        {closeButton_, 7, 175, 60, 14},
+        {newFactButton_, 67, 175, 60, 14},
+        {deleteFactButton_, 127, 175, 60, 14},
+        {factList_, 7, 17, 80, 115},
+        {factNameBox_, 7, 149, 80, 14},
+        {newAttributeButton_, 126, 65, 60, 14},
+        {deleteAttributeButton_, 126, 81, 60, 14},
+        {attributeList_, 191, 17, 80, 115},
+        {attributeNameBox_, 191, 149, 80, 14},
+        {MakeStaticText(this, QObject::tr("Facts")), 7, 7, 80, 8},
+        {MakeStaticText(this, QObject::tr("Fact Table Name")), 7, 139, 80, 8},
+        {MakeStaticText(this, QObject::tr("Attributes")), 191, 7, 30, 8},
+        {MakeStaticText(this, QObject::tr("Attribute Name")), 191, 139, 77, 8},
+    };
+    const std::vector<TemplateControl> details = AttributeEditor::DetailTemplate(this, controls);
+    placed.insert(placed.end(), details.begin(), details.end());
+    ApplyTemplate(372, 196, placed);
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });
     connect(newFactButton_, &QPushButton::clicked, this, [this] { NewFact(); });

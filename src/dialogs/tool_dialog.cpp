@@ -63,7 +63,7 @@ QSize NeededSize(const QWidget* widget) {
 
 }  // namespace
 
-void ToolDialog::ApplyTemplate(int cx, int cy, std::initializer_list<TemplateControl> controls) {
+void ToolDialog::ApplyTemplate(int cx, int cy, const std::vector<TemplateControl>& controls) {
     // Fonts and styles other than the template's may need more room than the units give;
     // widen the units evenly so that the proportions of the template are kept.
     double scaleX = 1.0;
@@ -100,7 +100,7 @@ void ToolDialog::ApplyTemplate(int cx, int cy, std::initializer_list<TemplateCon
     setFixedSize(units_.ToX(cx), units_.ToY(cy));
 }
 
-void LinkLabelsToBoxes(std::initializer_list<TemplateControl> controls) {
+void LinkLabelsToBoxes(const std::vector<TemplateControl>& controls) {
     for (const TemplateControl& label : controls) {
         auto* text = qobject_cast<QLabel*>(label.widget);
         if (text == nullptr || text->buddy() != nullptr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 #include <initializer_list>
 
@@ -21,7 +23,7 @@ struct TemplateControl {
 
 // Makes each static text that stands just above a list or edit box in the template that box's
 // buddy, so that assistive technology names the box by it and its mnemonic reaches the box.
-void LinkLabelsToBoxes(std::initializer_list<TemplateControl> controls);
+void LinkLabelsToBoxes(const std::vector<TemplateControl>& controls);
 
 // Dialog units of a font: a horizontal unit is a quarter of the average width of the Latin
 // letters, a vertical one an eighth of the character height.
@@ -49,7 +51,7 @@ class ToolDialog : public QDialog {
   protected:
     // Places the controls by their template rectangles and chains the tab order in template
     // order. The units grow evenly when some control's text would not fit otherwise.
-    void ApplyTemplate(int cx, int cy, std::initializer_list<TemplateControl> controls);
+    void ApplyTemplate(int cx, int cy, const std::vector<TemplateControl>& controls);
 
     // Enter presses the focused push button, or else ends the dialog through accept().
     void keyPressEvent(QKeyEvent* event) override;
