@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "layout/frame_width.h"
 #include "layout/packing.h"
 #include "model/table.h"
 
@@ -136,7 +137,7 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
                                      : BorderSide::Left;
             const int64_t x = side == BorderSide::Left
                                   ? int64_t(tasks[i].from.x) - EndStub
-                                  : int64_t(tasks[i].from.x) + TableWidth + EndStub;
+                                  : int64_t(tasks[i].from.x) + FrameWidth(tasks[i].from) + EndStub;
             out[i].fromSide = side;
             out[i].toSide = side;
             out[i].fromPoint.x = ClampToInt32(x);

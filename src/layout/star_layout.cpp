@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "layout/end_routing.h"
+#include "layout/frame_width.h"
 #include "layout/group_geometry.h"
 #include "layout/packing.h"
 #include "layout/star_structure.h"
@@ -37,7 +38,8 @@ struct Box64 {
 };
 
 Box64 TableBox(const TableFrame& f) {
-    return Box64{f.x, f.y, int64_t(f.x) + TableWidth, int64_t(f.y) + std::max(f.height, 0)};
+    return Box64{f.x, f.y, int64_t(f.x) + layout::FrameWidth(f),
+                 int64_t(f.y) + std::max(f.height, 0)};
 }
 
 bool Overlap(const Box64& a, const Box64& b) {
@@ -79,9 +81,9 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         const int64_t cx = int64_t(label->x) + std::max(label->width, 0) / 2;
         const int64_t cy = int64_t(label->y) + std::max(label->height, 0) / 2;
         const Box64 box{cx, cy, cx, cy};
-        const auto start = std::lower_bound(
-            byLeft.begin(), byLeft.end(), box.left,
-            [&](int32_t t, int64_t x) { return int64_t(frames[t].x) + TableWidth < x; });
+        const auto start =
+            std::lower_bound(byLeft.begin(), byLeft.end(), box.left,
+                             [&](int32_t t, int64_t x) { return TableBox(frames[t]).right < x; });
         double best = -1;
         double bestCentre = 0;
         int32_t nearest = -1;
@@ -107,7 +109,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         }
         for (auto it = start; it != byLeft.begin();) {
             --it;
-            if (best >= 0 && double(box.left) - (double(frames[*it].x) + TableWidth) > best) {
+            if (best >= 0 && double(box.left) - double(TableBox(frames[*it]).right) > best) {
                 // Tables further left have left edges further left still, but a wide one may
                 // reach back; widths are fixed, so the right edges are sorted too.
                 break;
@@ -117,7 +119,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         LabelTie tie{label, nearest, int64_t(label->x) - frames[nearest].x,
                      int64_t(label->y) - frames[nearest].y};
         if (best > double(kLabelReach)) {
-            tie.dx = (TableWidth - int64_t(std::max(label->width, 0))) / 2;
+            tie.dx = (layout::FrameWidth(frames[nearest]) - int64_t(std::max(label->width, 0))) / 2;
             tie.dy = -(int64_t(std::max(label->height, 0)) + kLabelLift);
         }
         ties.push_back(tie);
@@ -183,7 +185,7 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
     std::vector<layout::StarNode> nodes(n);
     for (size_t i = 0; i < n; ++i) {
         const int64_t h = std::max(frames[i].height, 0);
-        extents[i] = NodeExtent{h, 0, 0, TableWidth, h};
+        extents[i] = NodeExtent{h, 0, 0, layout::FrameWidth(frames[i]), h};
     }
     for (const LabelTie& tie : ties) {
         NodeExtent& e = extents[tie.table];
@@ -312,7 +314,7 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
             for (int32_t m : boxMembers[b]) {
                 const int64_t x = ox + OnGrid(packed[b].x + positions[m].x - boxExtents[b].left);
                 const int64_t y = oy + OnGrid(packed[b].y + positions[m].y - boxExtents[b].top);
-                out[m] = Box64{x, y, x + TableWidth, y + extents[m].height};
+                out[m] = Box64{x, y, x + layout::FrameWidth(frames[m]), y + extents[m].height};
             }
         }
         return out;
