@@ -9,8 +9,11 @@ gen_shared_stars.py N (facts sharing conformed dimensions, with snowflakes) for 
 last size, both without labels, which Graphviz would not see. Every engine gets the same boxes (110 wide, the tables' heights, 1 unit = 1 point)
 and the same links. Measured alike for all: overlapping table pairs, relationship crossings,
 total relationship length and bounding-box area of the tables. The star layout is measured
-with the orthogonal connectors it routes (stubs included); Graphviz layouts with straight lines
-between box centres cut at the borders, their shortest possible drawing.
+with the orthogonal connectors it routes (stubs included), as the editor draws them. Graphviz
+layouts are measured with straight lines between box centres cut at the borders, their own and
+shortest possible drawing ("crossings", "length"), and also with the orthogonal connectors the
+editor would draw between their tables, routed as ours are ("drawn"). "Under tables" counts the
+pieces of connectors that run through a table's box, where a crossing cannot be seen.
 Needs the Debian package graphviz (dot, neato, fdp, twopi).
 """
 import argparse
@@ -116,16 +119,30 @@ def main():
             print(name, engine, m, flush=True)
 
     print()
-    print("| input | tables | links | layout | overlaps | crossings | length | area (10^6) | seconds |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| input | tables | links | layout | overlaps | crossings | under tables |"
+          " drawn: crossings | drawn: under tables | length | area (10^6) | seconds |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for name, engine, m, seconds in rows:
         if m is None:
-            print("| %s | | | %s | timed out after %.0f s | | | | |" % (name, engine, seconds))
+            print("| %s | | | %s | timed out after %.0f s | | | | | | | |" % (name, engine, seconds))
             continue
-        print("| %s | %d | %d | %s | %d | %d | %.0f | %.2f | %.3f |" % (
+        print("| %s | %d | %d | %s | %d | %d | %d | %d | %d | %.0f | %.2f | %.3f |" % (
             name, m["tables"], m["relationships"], engine, m["overlaps"], m["crossings"],
-            m["length"], m["area"] / 1e6, seconds))
-    # The aim: no overlaps, and fewer crossings and a smaller area than the best engine.
+            m["through_tables"], m["drawn_crossings"], m["drawn_through_tables"], m["length"],
+            m["area"] / 1e6, seconds))
+    # The aim: no overlaps, and fewer crossings and a smaller area than the best engine, with
+    # the engines' straight lines; also told for their layouts drawn as the editor draws them,
+    # where crossings hidden under tables count as crossings.
+    for name, _pmo in inputs:
+        ours = next(m for n, e, m, _s in rows if n == name and e == "star")
+        others = [m for n, e, m, _s in rows if n == name and e != "star" and m is not None]
+        if others:
+            drawn = min(o["drawn_crossings"] + o["drawn_through_tables"] for o in others)
+            ok = (ours["overlaps"] == 0
+                  and ours["crossings"] + ours["through_tables"] <= drawn
+                  and ours["area"] < min(o["area"] for o in others))
+            print("%s, engines drawn as the editor draws: %s"
+                  % (name, "aim met" if ok else "aim NOT met"))
     verdicts = []
     for name, _pmo in inputs:
         ours = next(m for n, e, m, _s in rows if n == name and e == "star")

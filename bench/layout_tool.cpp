@@ -5,9 +5,11 @@
 //   vorlan_layout_tool IN.pmo [--positions POS] [--out OUT.pmo]
 //                                                     one line of measures as JSON
 //
-// POS holds lines "id x y" (top-left corners). Such a layout is measured with straight lines
-// between the table centres, cut at the borders; the star layout with the connectors it
-// routes, stubs included.
+// POS holds lines "id x y" (top-left corners). Such a layout is measured twice: with straight
+// lines between the table centres, cut at the borders (its own drawing, the shortest there is),
+// and with the orthogonal connectors the editor would draw between its tables, routed as the
+// star layout routes its own ("drawn_crossings"). The star layout is measured with the
+// connectors it routes, stubs included.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/end_routing.h"
 #include "layout/star_layout.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -35,6 +38,7 @@ struct Segment {
 struct Measures {
     int64_t overlaps = 0;
     int64_t crossings = 0;
+    int64_t throughTables = 0;  // pieces of connectors that run under a table
     double length = 0;
     double area = 0;
 };
@@ -56,6 +60,33 @@ struct Box {
     double left, top, right, bottom;
 };
 
+// Whether the segment runs through the inside of the box (along or up to its border does not
+// count): the part of it within the box shrunk by half a unit is not empty.
+bool PassesThrough(const Segment& s, const Box& b) {
+    const double lo[2] = {b.left + 0.5, b.top + 0.5};
+    const double hi[2] = {b.right - 0.5, b.bottom - 0.5};
+    const double p[2] = {s.x1, s.y1};
+    const double d[2] = {s.x2 - s.x1, s.y2 - s.y1};
+    double t0 = 0;
+    double t1 = 1;
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (p[k] < lo[k] || p[k] > hi[k]) {
+                return false;
+            }
+            continue;
+        }
+        double a = (lo[k] - p[k]) / d[k];
+        double c = (hi[k] - p[k]) / d[k];
+        if (a > c) {
+            std::swap(a, c);
+        }
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+    }
+    return t0 < t1;
+}
+
 Measures Measure(const std::vector<Box>& boxes, std::vector<Segment> segments) {
     Measures m;
     std::vector<size_t> order(boxes.size());
@@ -73,8 +104,21 @@ Measures Measure(const std::vector<Box>& boxes, std::vector<Segment> segments) {
             }
         }
     }
+    double widest = 0;
+    for (const Box& b : boxes) {
+        widest = std::max(widest, b.right - b.left);
+    }
     for (const Segment& s : segments) {
         m.length += std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+        const double low = std::min(s.x1, s.x2);
+        const double high = std::max(s.x1, s.x2);
+        auto it = std::lower_bound(order.begin(), order.end(), low - widest,
+                                   [&](size_t b, double x) { return boxes[b].left < x; });
+        for (; it != order.end() && boxes[*it].left < high; ++it) {
+            if (PassesThrough(s, boxes[*it])) {
+                ++m.throughTables;
+            }
+        }
     }
     std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
         return std::min(a.x1, a.x2) < std::min(b.x1, b.x2);
@@ -138,6 +182,18 @@ void ClipToBox(const Box& b, double tx, double ty, double& x, double& y) {
     y = cy + dy * t;
 }
 
+// The connector as the editor draws it: stub, middle line, stub.
+void AddConnector(const EndPlacement& e, size_t owner, std::vector<Segment>& segments) {
+    const Point pts[] = {Border(e.fromPoint, e.fromSide), e.fromPoint, {e.midX, e.fromPoint.y},
+                         {e.midX, e.toPoint.y},           e.toPoint,   Border(e.toPoint, e.toSide)};
+    for (size_t k = 0; k + 1 < std::size(pts); ++k) {
+        if (!(pts[k] == pts[k + 1])) {
+            segments.push_back(Segment{double(pts[k].x), double(pts[k].y), double(pts[k + 1].x),
+                                       double(pts[k + 1].y), owner});
+        }
+    }
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: vorlan_layout_tool IN.pmo --boxes\n"
@@ -191,6 +247,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     std::vector<Box> boxes;
     std::vector<Segment> segments;
+    std::vector<Segment> drawn;  // another engine's layout with the editor's connectors
     if (positionsPath.empty()) {
         const auto start = std::chrono::steady_clock::now();
         const LayoutPlan plan = PlanStarLayout(doc, LayoutScope::WholeDiagram);
@@ -203,17 +260,10 @@ int main(int argc, char** argv) {
         }
         for (size_t i = 0; i < rels.size(); ++i) {
             const auto* r = static_cast<Relationship*>(rels[i]);
-            if (r->fromTable == nullptr || r->toTable == nullptr) {
-                continue;
-            }
-            const Point pts[] = {
-                Border(r->fromPoint, r->fromSide), r->fromPoint, {r->midX, r->fromPoint.y},
-                {r->midX, r->toPoint.y},           r->toPoint,   Border(r->toPoint, r->toSide)};
-            for (size_t k = 0; k + 1 < std::size(pts); ++k) {
-                if (!(pts[k] == pts[k + 1])) {
-                    segments.push_back(Segment{double(pts[k].x), double(pts[k].y),
-                                               double(pts[k + 1].x), double(pts[k + 1].y), i});
-                }
+            if (r->fromTable != nullptr && r->toTable != nullptr) {
+                AddConnector(EndPlacement{r->fromPoint, r->fromSide, r->toPoint, r->toSide, r->midX,
+                                          r->midY},
+                             i, segments);
             }
         }
         if (!outPath.empty()) {
@@ -233,6 +283,7 @@ int main(int argc, char** argv) {
             where[id] = {x, y};
         }
         std::map<const DiagramItem*, Box> boxOf;
+        std::map<const DiagramItem*, TableFrame> frameOf;
         for (DiagramItem* item : tables) {
             const auto* t = static_cast<Table*>(item);
             const auto it = where.find(t->id);
@@ -244,7 +295,13 @@ int main(int argc, char** argv) {
                         it->second.second + LayoutFrame(*t).height};
             boxOf[item] = b;
             boxes.push_back(b);
+            TableFrame f = LayoutFrame(*t);
+            f.x = int32_t(std::lround(it->second.first));
+            f.y = int32_t(std::lround(it->second.second));
+            frameOf[item] = f;
         }
+        std::vector<layout::RouteTask> tasks;
+        std::vector<size_t> owners;
         for (size_t i = 0; i < rels.size(); ++i) {
             const auto* r = static_cast<Relationship*>(rels[i]);
             if (r->fromTable == nullptr || r->toTable == nullptr) {
@@ -256,13 +313,44 @@ int main(int argc, char** argv) {
             ClipToBox(a, (b.left + b.right) / 2, (b.top + b.bottom) / 2, s.x1, s.y1);
             ClipToBox(b, (a.left + a.right) / 2, (a.top + a.bottom) / 2, s.x2, s.y2);
             segments.push_back(s);
+            tasks.push_back(layout::RouteTask{frameOf[r->fromTable], frameOf[r->toTable],
+                                              r->fromTable->id, r->toTable->id});
+            owners.push_back(i);
+        }
+        const std::vector<EndPlacement> routes = layout::RouteRelationships(tasks);
+        for (size_t k = 0; k < routes.size(); ++k) {
+            AddConnector(routes[k], owners[k], drawn);
+        }
+        if (!outPath.empty()) {  // to look at the other engine's layout in the editor
+            for (DiagramItem* item : tables) {
+                const TableFrame& f = frameOf[item];
+                item->MoveBy(f.x - item->x, f.y - item->y);
+            }
+            for (size_t k = 0; k < routes.size(); ++k) {
+                auto* r = static_cast<Relationship*>(rels[owners[k]]);
+                r->fromPoint = routes[k].fromPoint;
+                r->fromSide = routes[k].fromSide;
+                r->toPoint = routes[k].toPoint;
+                r->toSide = routes[k].toSide;
+                r->midX = routes[k].midX;
+                r->midY = routes[k].midY;
+            }
+            const SaveResult saved = SaveDocumentFile(doc, outPath);
+            if (!saved.ok) {
+                std::fprintf(stderr, "%s\n", saved.message.c_str());
+                return 1;
+            }
         }
     }
     const Measures m = Measure(boxes, segments);
+    const Measures asDrawn = positionsPath.empty() ? m : Measure(boxes, drawn);
     std::printf(
         "{\"tables\": %zu, \"relationships\": %zu, \"overlaps\": %lld, \"crossings\": %lld, "
+        "\"through_tables\": %lld, \"drawn_crossings\": %lld, \"drawn_through_tables\": %lld, "
         "\"length\": %.0f, \"area\": %.0f, \"seconds\": %.4f}\n",
         tables.size(), rels.size(), static_cast<long long>(m.overlaps),
-        static_cast<long long>(m.crossings), m.length, m.area, seconds);
+        static_cast<long long>(m.crossings), static_cast<long long>(m.throughTables),
+        static_cast<long long>(asDrawn.crossings), static_cast<long long>(asDrawn.throughTables),
+        m.length, m.area, seconds);
     return 0;
 }
