@@ -104,6 +104,9 @@ void DumpTable(const Table& table, std::string& out) {
         first = false;
     }
     out += "]";
+    if (!table.description.empty()) {  // absent otherwise, as in older dumps
+        out += ", \"description\": " + JsonBytes(table.description);
+    }
     // Only tables with details carry the list, so that older dumps stay as they were.
     const bool anyDetails = std::any_of(table.attributes.begin(), table.attributes.end(),
                                         [](const auto& a) { return a->HasDetails(); });

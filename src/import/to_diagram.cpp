@@ -159,6 +159,7 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
             ++summary.dimensions;
         }
         table->name = names[t];
+        table->description = def.comment;
         for (const Column& column : def.columns) {
             if (linkColumns.count(column.name) != 0) {
                 continue;

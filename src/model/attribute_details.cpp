@@ -23,6 +23,10 @@ void CollectDetails(const DiagramItem& item, int32_t ordinal, std::vector<Detail
         return;
     }
     const auto& table = static_cast<const Table&>(item);
+    if (!table.description.empty()) {
+        out.push_back(DetailEntry{
+            ordinal, item.TypeCode(), item.id, kTableEntry, {}, false, table.description});
+    }
     for (size_t k = 0; k < table.attributes.size(); ++k) {
         const Attribute& a = *table.attributes[k];
         if (a.HasDetails()) {
@@ -34,7 +38,7 @@ void CollectDetails(const DiagramItem& item, int32_t ordinal, std::vector<Detail
 
 namespace {
 
-Attribute* TargetOf(const DetailEntry& e, std::span<const DetailTarget> targets) {
+Table* TableOf(const DetailEntry& e, std::span<const DetailTarget> targets) {
     if (e.ordinal < 0 || size_t(e.ordinal) >= targets.size()) {
         return nullptr;
     }
@@ -43,30 +47,54 @@ Attribute* TargetOf(const DetailEntry& e, std::span<const DetailTarget> targets)
         !IsTableCode(e.code)) {
         return nullptr;
     }
-    auto* table = static_cast<Table*>(t.item);
-    if (e.attribute < 0 || size_t(e.attribute) >= table->attributes.size()) {
+    return static_cast<Table*>(t.item);
+}
+
+Attribute* AttributeOf(const DetailEntry& e, Table& table) {
+    if (e.attribute < 0 || size_t(e.attribute) >= table.attributes.size()) {
         return nullptr;
     }
-    return table->attributes[size_t(e.attribute)].get();
+    return table.attributes[size_t(e.attribute)].get();
 }
 
 }  // namespace
 
 bool ApplyDetails(const std::vector<DetailEntry>& entries, std::span<const DetailTarget> targets) {
-    std::vector<std::pair<Attribute*, ColumnType>> resolved;
+    struct Resolved {
+        Table* table;
+        Attribute* attribute;  // none for the table's own entry
+        ColumnType type;
+    };
+    std::vector<Resolved> resolved;
     resolved.reserve(entries.size());
     for (const DetailEntry& e : entries) {
-        Attribute* attribute = TargetOf(e, targets);
+        Table* table = TableOf(e, targets);
+        if (table == nullptr) {
+            return false;
+        }
+        if (e.attribute == kTableEntry) {
+            // A table has a description only.
+            if (!e.typeName.empty() || e.notNull) {
+                return false;
+            }
+            resolved.push_back(Resolved{table, nullptr, {}});
+            continue;
+        }
+        Attribute* attribute = AttributeOf(e, *table);
         const TypeParse parsed = ParseColumnType(e.typeName);
         // Only the written form is accepted back, so that what was saved is what is read.
         if (attribute == nullptr || !parsed.type || TypeName(*parsed.type) != e.typeName) {
             return false;
         }
-        resolved.emplace_back(attribute, *parsed.type);
+        resolved.push_back(Resolved{table, attribute, *parsed.type});
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        Attribute& a = *resolved[i].first;
-        a.type = resolved[i].second;
+        if (resolved[i].attribute == nullptr) {
+            resolved[i].table->description = entries[i].description;
+            continue;
+        }
+        Attribute& a = *resolved[i].attribute;
+        a.type = resolved[i].type;
         a.notNull = entries[i].notNull;
         a.description = entries[i].description;
     }

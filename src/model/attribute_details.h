@@ -16,11 +16,14 @@ namespace vorlan {
 class Attribute;
 class DiagramItem;
 
+// The attribute place of an entry that holds the table's own description (no type, no flag).
+inline constexpr int32_t kTableEntry = -1;
+
 struct DetailEntry {
     int32_t ordinal = 0;    // the item's record among those written (0 = first)
     int32_t code = 0;       // its type code
     int32_t identity = 0;   // its identity when written
-    int32_t attribute = 0;  // the attribute's place in the table's list
+    int32_t attribute = 0;  // the attribute's place in the table's list, or kTableEntry
     std::string typeName;   // the written form of the type, empty for none
     bool notNull = false;
     std::string description;
@@ -33,7 +36,8 @@ DetailHead HeadOf(const DetailEntry& e);
 // Takes the integers back; false when the flags are not 0 or 1.
 bool SetHead(DetailEntry& e, const DetailHead& head);
 
-// Adds the entries of one item's attributes (none for items that are not tables).
+// Adds the entries of one item: its description, if any, then its attributes' (none for items
+// that are not tables).
 void CollectDetails(const DiagramItem& item, int32_t ordinal, std::vector<DetailEntry>& out);
 
 // An item that entries may refer to, with the identity it was written under.

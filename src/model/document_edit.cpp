@@ -429,6 +429,7 @@ Table* VorlanDoc::EditConvertTable(ItemHandle handle) {
     made->x = old.x;
     made->y = old.y;
     made->name = old.name;
+    made->description = old.description;
     made->selected = old.selected;
     for (const auto& attribute : old.attributes) {
         made->attributes.push_back(std::make_unique<Attribute>(*attribute));

@@ -16,14 +16,16 @@
 // block; files without such texts carry none. A block that does not fit the records just
 // read, or is damaged in any way, is ignored as a whole: the texts keep their first lines.
 //
-// The column details of attributes follow in a block of their own, after the texts block
-// where there is one, and only when some attribute has details:
+// The column details of attributes, and the descriptions of tables, follow in a block of
+// their own, after the texts block where there is one, and only when some attribute has
+// details or some table a description:
 //
 //   line  "Vorlan Details v1.00"
 //   int32 number of entries
 //   per entry: int32 record ordinal, int32 type code, int32 identity, int32 attribute index,
 //              int32 flags (1 = not null), line with the type's written form (may be empty),
 //              int32 byte length of the description, line with it escaped as above
+//              (attribute index -1: the table's own description, no type, flags 0)
 //   line  "End of Vorlan Details"
 //
 // A details block that is damaged or does not fit the records is dropped as a whole; the

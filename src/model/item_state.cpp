@@ -63,6 +63,7 @@ ItemContent ContentOf(const DiagramItem& item) {
     if (item.IsTable()) {
         const auto& table = static_cast<const Table&>(item);
         c.text = table.name;
+        c.description = table.description;
         const Attribute* key = nullptr;
         if (item.TypeCode() == kDimensionCode) {
             key = static_cast<const DimensionTable&>(item).primaryKey;
@@ -95,6 +96,7 @@ void ApplyContent(DiagramItem& item, const ItemContent& c) {
     if (item.IsTable()) {
         auto& table = static_cast<Table&>(item);
         table.name = c.text;
+        table.description = c.description;
         table.attributes.clear();
         table.retired_.clear();
         Attribute* key = nullptr;
@@ -121,7 +123,7 @@ void ApplyContent(DiagramItem& item, const ItemContent& c) {
 }
 
 size_t ContentBytes(const ItemContent& c) {
-    size_t bytes = sizeof(ItemContent) + c.text.capacity();
+    size_t bytes = sizeof(ItemContent) + c.text.capacity() + c.description.capacity();
     for (const Attribute& a : c.attributes) {
         bytes += sizeof(Attribute) + a.name.capacity() + a.description.capacity();
     }

@@ -36,7 +36,8 @@ void ApplyGeometry(DiagramItem& item, const ItemGeometry& geometry);
 // in the list and its links: texts, attributes, the primary key, a relationship's kind.
 struct ItemContent {
     ItemGeometry geometry;
-    std::string text;  // a table's name or a label's text
+    std::string text;         // a table's name or a label's text
+    std::string description;  // a table's
     std::vector<Attribute> attributes;
     // Attributes taken out of the list that the primary key still holds on to.
     std::vector<Attribute> retired;

@@ -85,6 +85,9 @@ class Table : public DiagramItem {
     RelationshipList incoming;
     AttributeList attributes;
     std::string name;
+    // The table's comment in a database; like the attributes' details, a file or block
+    // without it leaves it empty.
+    std::string description;
     int32_t height = 0;
     int32_t headerHeight = 0;
 

@@ -120,11 +120,12 @@ void ClipBlockReader::WriteString(std::string_view) {
 
 // --- details after the block ---
 //
-// The attributes' column details follow the block's declared total, which is as far as a
-// reader of the plain block ever reads:
+// The attributes' column details and the tables' descriptions follow the block's declared
+// total, which is as far as a reader of the plain block ever reads:
 //   int32 kDetailsMagic, int32 count,
-//   per entry: int32 record ordinal, type code, copied identity, attribute index,
-//              flags (1 = not null), string type's written form, string description
+//   per entry: int32 record ordinal, type code, copied identity, attribute index (-1 for the
+//              table's own description), flags (1 = not null), string type's written form,
+//              string description
 
 namespace {
 

@@ -74,9 +74,16 @@ class DdlWriter {
         out_ += "\n)";
         if (d_ == SqlDialect::MariaDb) {
             out_ += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+            if (!t.description.empty()) {
+                out_ += " COMMENT=" + QuoteString(t.description, d_);
+            }
         }
         out_ += ";\n";
         if (d_ == SqlDialect::PostgreSql || d_ == SqlDialect::DuckDb) {
+            if (!t.description.empty()) {
+                out_ += "COMMENT ON TABLE " + Id(t.name) + " IS " + QuoteString(t.description, d_) +
+                        ";\n";
+            }
             for (const PlanColumn& c : t.columns) {
                 if (!c.description.empty()) {
                     out_ += "COMMENT ON COLUMN " + Id(t.name) + "." + Id(c.name) + " IS " +

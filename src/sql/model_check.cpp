@@ -76,6 +76,10 @@ class Checker {
         if (const std::string why = Unwritable(table.name); !why.empty()) {
             Add(Severity::Error, "unwritable-name", what + ": the name " + why + ".", table.id);
         }
+        if (const std::string why = Unwritable(table.description); !why.empty()) {
+            Add(Severity::Error, "unwritable-description",
+                what + ": the table's description " + why + ".", table.id);
+        }
         std::unordered_set<std::string> attributes;
         for (const auto& a : table.attributes) {
             if (a->name.empty()) {
@@ -271,6 +275,9 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
     };
     for (const PlanTable& t : plan.tables) {
         checkName(t, t.name, "the name ");
+        if (d == SqlDialect::MariaDb && t.description.size() > 2048) {
+            add("description-too-long", t, "its description is longer than 2048 bytes");
+        }
         for (const PlanColumn& c : t.columns) {
             checkName(t, c.name, "the column ");
             if (d == SqlDialect::MariaDb && c.description.size() > 1024) {

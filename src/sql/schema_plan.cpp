@@ -228,6 +228,7 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
             const bool isFact = item->TypeCode() == kFactCode;
             PlanTable t;
             t.name = table.name;
+            t.description = table.description;
             t.role = isFact ? TableRole::Fact : TableRole::Dimension;
             t.itemId = table.id;
             const Attribute* key =

@@ -50,6 +50,7 @@ struct PlanForeignKey {
 
 struct PlanTable {
     std::string name;
+    std::string description;
     TableRole role = TableRole::Dimension;
     int32_t itemId = -1;  // the diagram table, or the relationship of a bridge
     std::vector<PlanColumn> columns;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Round trip through a real engine: diagram -> `vorlan --export --dialect` -> engine (or the
 PostgreSQL script itself) -> `vorlan --import` -> diagram, and compares the two diagrams' tables,
-kinds, attributes (names, types, not-null flags, descriptions), primary keys and relationships.
+kinds, descriptions, attributes (names, types, not-null flags, descriptions), primary keys and
+relationships.
 
     import_round_trip.py --vorlan BIN --engine sqlite|postgresql|mariadb|script
                          [--env SERVERS_ENV] PMO...
@@ -55,7 +56,8 @@ def model(dump, engine):
             description = d.get("description", "") if engine != "sqlite" else ""
             attributes.append((name, kind, bool(d.get("notNull")) or is_key, description))
         tables[t["name"]] = {"kind": t["kind"], "attributes": attributes,
-                             "primaryKey": t.get("primaryKey")}
+                             "primaryKey": t.get("primaryKey"),
+                             "description": t.get("description", "") if engine != "sqlite" else ""}
     # A many-to-many relationship into a fact is written as the same foreign key as a
     # one-to-many one: no engine can tell them apart.
     relationships = collections.Counter(

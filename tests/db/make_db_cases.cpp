@@ -116,6 +116,7 @@ void Hostile(VorlanDoc& doc) {
                     {"order by", "date"},
                     {"Ünïcødé", "timestamp with time zone", false, "日本語の説明"},
                     {"日本語", "time"}});
+    d1->description = "the table's \"comment\"; -- \\ `x`\nover 2 lines, 日本語";
     auto* d2 = Dim(doc, "table; DROP TABLE \"x\" --",
                    {{"--key", "bigint", false, "\\'\\\\"}, {"/* c */", "binary"}});
     auto* every = Fact(doc, "Every Type",
@@ -137,6 +138,7 @@ void Hostile(VorlanDoc& doc) {
                         {"t_uuid", "uuid"},
                         {"t_binary", "binary"},
                         {"a\"b", "", false, "clashes with the key of the first dimension"}});
+    every->description = "one row per type";
     Link(doc, *d1, *every);
     Link(doc, *d2, *every);
     Link(doc, *d2, *d1);

@@ -497,6 +497,15 @@ TEST(Dump, ShowsColumnDetailsOnlyForTablesThatHaveThem) {
     EXPECT_FALSE(parsed.object()["items"][2].toObject().contains("attributeDetails"));
 }
 
+TEST(Dump, ShowsATablesDescriptionOnlyWhereThereIsOne) {
+    Fixture f;
+    f.dim->description = "who \"buys\"";
+    const QJsonDocument parsed =
+        QJsonDocument::fromJson(QByteArray::fromStdString(DumpDocumentJson(f.doc)));
+    EXPECT_EQ(parsed.object()["items"][1]["description"].toString(), "who \"buys\"");
+    EXPECT_FALSE(parsed.object()["items"][2].toObject().contains("description"));
+}
+
 TEST(Dump, KeepsBytesThatAreNotUtf8) {
     EXPECT_EQ(JsonBytes("plain \"q\"\n"), "\"plain \\\"q\\\"\\n\"");
     EXPECT_EQ(JsonBytes("caf\xc3\xa9"), "\"caf\xc3\xa9\"");

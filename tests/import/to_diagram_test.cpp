@@ -231,7 +231,7 @@ TEST(ToDiagramTest, HostileSchemasGiveUsableDiagrams) {
     ExpectNoOverlaps(doc);
 }
 
-TEST(ToDiagramTest, ColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
+TEST(ToDiagramTest, CommentsAndColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
     CountersKept counters;
     Schema schema;
     schema.tables = {Def("place", {"id", "name", "shape", "outline"}, {"id"})};
@@ -239,6 +239,7 @@ TEST(ToDiagramTest, ColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
     columns[1] = Column{"name", "character varying(80)", true, "shown on maps"};
     columns[2].type = "geometry";
     columns[3].type = "geometry";
+    schema.tables[0].comment = "places on the map";
     VorlanDoc doc;
     Report report;
     ImportIntoDocument(schema, doc, report);
@@ -248,6 +249,7 @@ TEST(ToDiagramTest, ColumnDetailsCarryOverAndUnknownTypesAreReportedOnce) {
     EXPECT_EQ(TypeName(name->type), "varchar(80)");
     EXPECT_TRUE(name->notNull);
     EXPECT_EQ(name->description, "shown on maps");
+    EXPECT_EQ(place->description, "places on the map");
     EXPECT_EQ(TypeName(place->FindAttribute("id")->type), "integer");
     EXPECT_FALSE(place->FindAttribute("shape")->type.IsSet());
     ASSERT_EQ(report.notes.size(), 2u);

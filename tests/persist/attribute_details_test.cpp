@@ -1,5 +1,5 @@
-// Column details of attributes travel through the file and the clipboard beside the plain
-// formats, which stay byte for byte as they were.
+// Column details of attributes and descriptions of tables travel through the file and the
+// clipboard beside the plain formats, which stay byte for byte as they were.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +22,7 @@ ColumnType Type(const char* text) {
 
 void ClearDetails(VorlanDoc& doc) {
     for (DiagramItem* item : doc.GetTables()) {
+        static_cast<Table*>(item)->description.clear();
         for (auto& a : static_cast<Table*>(item)->attributes) {
             *a = Attribute(a->name);
         }
@@ -48,6 +49,7 @@ void Build(VorlanDoc& doc) {
     dim->attributes[1]->description = "Shown\r\non \\ invoices\n";
     fact->attributes[0]->type = Type("decimal(12,2)");
     fact->attributes[0]->description = "no type, just this";
+    dim->description = "Who bought,\r\nkept \\ as \xFF bytes\n";
 }
 
 void ExpectDetails(const VorlanDoc& doc, size_t dimAt, size_t factAt) {
@@ -64,6 +66,8 @@ void ExpectDetails(const VorlanDoc& doc, size_t dimAt, size_t factAt) {
     EXPECT_EQ(dim->primaryKey, dim->attributes[0].get());
     EXPECT_EQ(TypeName(fact->attributes[0]->type), "decimal(12,2)");
     EXPECT_EQ(fact->attributes[0]->description, "no type, just this");
+    EXPECT_EQ(dim->description, "Who bought,\r\nkept \\ as \xFF bytes\n");
+    EXPECT_TRUE(fact->description.empty());
 }
 
 TEST(AttributeDetailsFile, RoundTripAfterTheTextsBlock) {
@@ -114,6 +118,10 @@ TEST(AttributeDetailsFile, DamagedBlockIsDroppedWithANote) {
     std::string otherSpelling = saved;
     otherSpelling.replace(otherSpelling.find("bigint\n"), 6, "BIGINT");
     damaged.emplace_back("type not in its written form", otherSpelling);
+    // The table's own entry comes first: a type or flag there does not fit a table.
+    std::string typedTable = saved;
+    typedTable.insert(entry + 5 * 4, "bigint");
+    damaged.emplace_back("a type for the table itself", typedTable);
     std::string hugeCount = saved;
     hugeCount.replace(block + 21, 4, "\xFF\xFF\xFF\x7F");
     damaged.emplace_back("huge count", hugeCount);
@@ -131,6 +139,7 @@ TEST(AttributeDetailsFile, DamagedBlockIsDroppedWithANote) {
         for (const auto& a : dim->attributes) {
             EXPECT_FALSE(a->HasDetails());
         }
+        EXPECT_TRUE(dim->description.empty());
         EXPECT_EQ(dim->attributes[1]->name, "name\nlong");
         EXPECT_EQ(dim->primaryKey, dim->attributes[0].get());
     }

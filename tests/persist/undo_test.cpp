@@ -32,6 +32,7 @@ struct Star {
     Star() {
         doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(12));
         customer = Dimension("Customer", 40, 40, {"CustomerKey", "Name", "City"});
+        customer->description = "who buys";  // carried through every step and its undo
         region = Dimension("Region", 40, 260, {"RegionKey", "Region"});
         date = Dimension("Date", 420, 40, {"DateKey", "Month"});
         auto fact = std::make_unique<FactTable>();
@@ -234,6 +235,7 @@ TEST(Undo, ConvertingATableKeepsWhatItHoldsAndComesBackWhole) {
     EXPECT_EQ(fact->TypeCode(), kFactCode);
     EXPECT_EQ(fact->id, id);
     EXPECT_EQ(fact->name, "Customer");
+    EXPECT_EQ(fact->description, "who buys");
     EXPECT_EQ(s.doc.IndexOf(fact), index);
     EXPECT_EQ(fact->attributes.size(), 3u);
     EXPECT_EQ(Counters::FactCounter, counter) << "no default name used up";

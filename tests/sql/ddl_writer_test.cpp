@@ -65,6 +65,40 @@ TEST(DdlWriter, OneColumnALineAndTheSameBytesEveryTime) {
     }
 }
 
+TEST(DdlWriter, TableDescriptionsAsEachDialectKeepsThem) {
+    VorlanDoc doc;
+    auto* d = Dim(doc, "customer", {"customer_id"});
+    d->description = "who's buying";
+    auto* f = Fact(doc, "sales", {"amount"});
+    Link(doc, *d, *f);
+    const struct {
+        SqlDialect dialect;
+        const char* comment;  // none where the engine keeps no comments
+    } cases[] = {
+        {SqlDialect::PostgreSql, "COMMENT ON TABLE \"customer\" IS E'who''s buying';\n"},
+        {SqlDialect::DuckDb, "COMMENT ON TABLE \"customer\" IS 'who''s buying';\n"},
+        {SqlDialect::MariaDb,
+         "\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='who''s buying';\n"},
+        {SqlDialect::Sqlite, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DialectName(c.dialect));
+        const std::string ddl = Ddl(doc, c.dialect);
+        if (c.comment == nullptr) {
+            EXPECT_EQ(ddl.find("buying"), std::string::npos) << ddl;
+            continue;
+        }
+        const size_t at = ddl.find(c.comment);
+        ASSERT_NE(at, std::string::npos) << ddl;
+        // Only the table that has one, right after its own CREATE TABLE.
+        EXPECT_EQ(ddl.find("buying", at + std::string(c.comment).size()), std::string::npos);
+        const size_t create = ddl.find("CREATE TABLE " + QuoteIdentifier("customer", c.dialect));
+        ASSERT_NE(create, std::string::npos);
+        EXPECT_LT(create, at);
+        EXPECT_LT(at, ddl.find("CREATE TABLE", create + 1));
+    }
+}
+
 // Loading reverses the relationship lists; the columns and bridges must not follow.
 TEST(DdlWriter, SavingAndLoadingKeepTheBytes) {
     VorlanDoc doc;

@@ -65,6 +65,12 @@ TEST(ModelCheck, FindsEachProblemOnItsItem) {
              f->attributes[0]->description = std::string("a\0b", 3);
              return f->id;
          }},
+        {"unwritable-description", Severity::Error,
+         [](VorlanDoc& d) {
+             auto* f = Fact(d, "f2", {"x"});
+             f->description = "caf\xe9";
+             return f->id;
+         }},
         {"unknown-type", Severity::Error,
          [](VorlanDoc& d) {
              auto* f = Fact(d, "f2", {"x"});
@@ -147,6 +153,8 @@ TEST(ModelCheck, DialectLimits) {
                  a->type = ColumnType{TypeKind::Varchar, 9000};
              }
          }},
+        {"description-too-long", SqlDialect::MariaDb,
+         [](VorlanDoc& d) { Fact(d, "f2", {"a"})->description = std::string(2049, 'd'); }},
         {"unkeyable-type", SqlDialect::MariaDb,
          [](VorlanDoc& d) {
              static_cast<DimensionTable*>(d.GetDimensions()[0])->primaryKey->type =
