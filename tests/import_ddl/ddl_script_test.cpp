@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "import/ddl/ddl_script.h"
@@ -181,6 +183,28 @@ TEST(DdlScriptTest, HostileSizesStayBounded) {
     EXPECT_LT(report.notes.size(), 60u);
     EXPECT_NE(AllNotes(report).find("skipped 2000 INSERT statements"), std::string::npos);
     EXPECT_NE(AllNotes(report).find("more statements the parser refused"), std::string::npos);
+}
+
+// Names come as the system's bytes (UTF-8 here): a folder and file with letters outside
+// ASCII open, and a file that is not there is named in the message.
+TEST(DdlScriptTest, ScriptFilesAreFoundByTheirNames) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vorlan_ddl_\xc3\xa9t\xc3\xa9_" +
+                          std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "sch\xc3\xa9ma \xe6\x97\xa5\xe6\x9c\xac.sql").string();
+    std::ofstream(path, std::ios::binary) << "CREATE TABLE t (id int PRIMARY KEY);\n";
+    Schema schema;
+    Report report;
+    std::string error;
+    EXPECT_TRUE(ReadDdlScriptFile(path, schema, report, error)) << error;
+    ASSERT_EQ(schema.tables.size(), 1u);
+    EXPECT_EQ(schema.tables[0].name, "t");
+    const std::string missing = (dir / "nicht da \xc3\xbc.sql").string();
+    EXPECT_FALSE(ReadDdlScriptFile(missing, schema, report, error));
+    EXPECT_EQ(error, missing + ": cannot be opened");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -490,9 +491,24 @@ Schema ReadDdlScript(std::string_view script, Report& report) {
     return ScriptReader(text, report).Read();
 }
 
+namespace {
+
+// The name as the system takes it: on Windows read as the UTF-8 it is and opened by its wide
+// form, since a narrow one goes through the ANSI code page and loses what that lacks; the
+// bytes themselves elsewhere.
+std::filesystem::path SystemPath(const std::string& name) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+    return std::filesystem::path(name);
+#endif
+}
+
+}  // namespace
+
 bool ReadDdlScriptFile(const std::string& path, Schema& schema, Report& report,
                        std::string& error) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(SystemPath(path), std::ios::binary);
     if (!file) {
         error = path + ": cannot be opened";
         return false;
