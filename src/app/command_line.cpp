@@ -5,6 +5,8 @@
 #include <QFile>
 #include <array>
 
+#include "model/texts.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 // shellapi.h needs what windows.h declares first.
@@ -18,6 +20,12 @@
 namespace vorlan {
 
 namespace {
+
+// The command line is read before any application object exists, so its texts go through the
+// plain translation hook rather than the toolkit's.
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 ShellCommand Invalid(const QString& error) {
     ShellCommand command;
@@ -88,24 +96,26 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
         }
     }
     if (actions > 1) {
-        return Invalid(QStringLiteral(
-            "Only one of --print, --print-to, --print-to-pdf, --export, --dump, --import and "
-            "--check may be given."));
+        return Invalid(Text(
+            Tr("vorlan::CommandLine",
+               "Only one of --print, --print-to, --print-to-pdf, --export, --dump, --import and "
+               "--check may be given.")));
     }
     const QStringList files = parser.positionalArguments();
     const bool exporting = parser.isSet(options.exportTo);
     if (!exporting && (parser.isSet(options.scale) || parser.isSet(options.fit))) {
-        return Invalid(QStringLiteral("--scale and --fit go with --export only."));
+        return Invalid(Text(Tr("vorlan::CommandLine", "--scale and --fit go with --export only.")));
     }
     if (!exporting && parser.isSet(options.dialect)) {
-        return Invalid(QStringLiteral("--dialect goes with --export only."));
+        return Invalid(Text(Tr("vorlan::CommandLine", "--dialect goes with --export only.")));
     }
     if (!parser.isSet(options.check) && parser.isSet(options.json)) {
-        return Invalid(QStringLiteral("--json goes with --check only."));
+        return Invalid(Text(Tr("vorlan::CommandLine", "--json goes with --check only.")));
     }
     if (parser.isSet(options.check)) {
         if (files.size() != 1) {
-            return Invalid(QStringLiteral("--check needs exactly one input file (see --help)."));
+            return Invalid(Text(
+                Tr("vorlan::CommandLine", "--check needs exactly one input file (see --help).")));
         }
         command.kind = ShellCommand::Kind::Check;
         command.file = files.first();
@@ -115,12 +125,13 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
     const bool importing = parser.isSet(options.importFrom);
     if (!importing && (parser.isSet(options.schema) || parser.isSet(options.table) ||
                        parser.isSet(options.password))) {
-        return Invalid(QStringLiteral("--schema, --table and --password go with --import only."));
+        return Invalid(Text(
+            Tr("vorlan::CommandLine", "--schema, --table and --password go with --import only.")));
     }
     if (importing) {
         if (files.size() != 1) {
-            return Invalid(
-                QStringLiteral("--import needs a source and an output file (see --help)."));
+            return Invalid(Text(Tr("vorlan::CommandLine",
+                                   "--import needs a source and an output file (see --help).")));
         }
         command.kind = ShellCommand::Kind::Import;
         command.source = parser.value(options.importFrom);
@@ -133,7 +144,8 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
     if (exporting) {
         if (files.size() != 1) {
             return Invalid(
-                QStringLiteral("--export needs an output file and an input file (see --help)."));
+                Text(Tr("vorlan::CommandLine",
+                        "--export needs an output file and an input file (see --help).")));
         }
         command.kind = ShellCommand::Kind::Export;
         command.output = parser.value(options.exportTo);
@@ -143,19 +155,22 @@ ShellCommand Interpret(const QCommandLineParser& parser, const Options& options)
             bool ok = false;
             command.scale = parser.value(options.scale).toDouble(&ok);
             if (!ok) {
-                return Invalid(QStringLiteral("--scale needs a number."));
+                return Invalid(Text(Tr("vorlan::CommandLine", "--scale needs a number.")));
             }
             command.scaleGiven = true;
         }
     } else if (parser.isSet(options.dump)) {
         if (files.size() != 1) {
-            return Invalid(QStringLiteral("--dump needs exactly one input file (see --help)."));
+            return Invalid(Text(
+                Tr("vorlan::CommandLine", "--dump needs exactly one input file (see --help).")));
         }
         command.kind = ShellCommand::Kind::Dump;
     } else if (actions == 1) {
         if (files.size() != 1) {
-            return Invalid(files.isEmpty() ? QStringLiteral("Printing needs the file to print.")
-                                           : QStringLiteral("Only one file can be printed."));
+            return Invalid(
+                files.isEmpty()
+                    ? Text(Tr("vorlan::CommandLine", "Printing needs the file to print."))
+                    : Text(Tr("vorlan::CommandLine", "Only one file can be printed.")));
         }
         if (parser.isSet(options.printTo)) {
             command.kind = ShellCommand::Kind::PrintTo;
@@ -210,7 +225,8 @@ bool IsHeadless(const ShellCommand& command) {
 }
 
 QString CommandLineUsage() {
-    return QStringLiteral(
+    return Text(Tr(
+        "vorlan::CommandLine",
         "Usage: vorlan [FILE.pmo...]                   open the editor, with the diagrams named\n"
         "       vorlan --print FILE.pmo                print the diagram on the default printer\n"
         "       vorlan --print-to PRINTER FILE.pmo     print it on the named printer\n"
@@ -242,7 +258,7 @@ QString CommandLineUsage() {
         "       vorlan --version | -v                  show the version\n"
         "The toolkit's own options (--style S, --platform P, ...) are accepted too.\n"
         "Exit codes: 0 success, 1 the work failed (unreadable input, unwritable output),\n"
-        "2 a command line that makes no sense.\n");
+        "2 a command line that makes no sense.\n"));
 }
 
 QString VersionText() {

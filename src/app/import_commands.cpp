@@ -21,7 +21,8 @@ QString ImportIntoDiagram(QWidget* parent, VorlanDoc& document, const ImportSour
         return QString();
     }
     if (read.schema.tables.empty()) {
-        ShowMessage(import::DescribeSource(choice.address) + " holds no tables to import.",
+        ShowMessage(ToLocal(QObject::tr("%1 holds no tables to import.")
+                                .arg(FromLocal(import::DescribeSource(choice.address)))),
                     MessageIcon::Information, parent);
         return QString();
     }
@@ -34,13 +35,13 @@ QString ImportIntoDiagram(QWidget* parent, VorlanDoc& document, const ImportSour
     const std::vector<import::TableKind> kinds = review.Kinds();
     import::Report built;
     import::BuildSummary summary;
-    document.EditAddItems(QObject::tr("Import").toStdString(), [&] {
+    document.EditAddItems("Import", [&] {
         summary = import::ImportWithKinds(read.schema, resolution, kinds, document, built);
     });
     // What building adds to the notes the review showed (types outside the set, changed
     // kinds) is worth a look before the user goes on.
     if (built.notes.size() > 1) {
-        std::string text = "The import has notes:\n";
+        std::string text = ToLocal(QObject::tr("The import has notes:")) + "\n";
         for (size_t i = 0; i + 1 < built.notes.size(); ++i) {
             text += "\n" + built.notes[i];
         }

@@ -12,6 +12,7 @@
 #include "app/vorlan_app.h"
 #include "export/command_line.h"
 #include "export/import_command.h"
+#include "model/texts.h"
 
 namespace {
 
@@ -86,7 +87,10 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
         case Kind::Export: {
             if (command.output.endsWith(QStringLiteral(".sql"), Qt::CaseInsensitive)) {
                 if (command.scaleGiven || command.fit) {
-                    std::fprintf(stderr, "vorlan: --scale and --fit apply to pictures only\n");
+                    std::fprintf(stderr, "vorlan: %s\n",
+                                 vorlan::Tr("vorlan::CommandLine",
+                                            "--scale and --fit apply to pictures only")
+                                     .c_str());
                     return vorlan::ExitUsage;
                 }
                 return vorlan::RunSqlExport(arguments.FileName(command.output),
@@ -94,7 +98,10 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
                                             command.dialect.toStdString());
             }
             if (!command.dialect.isEmpty()) {
-                std::fprintf(stderr, "vorlan: --dialect applies to SQL output (.sql) only\n");
+                std::fprintf(
+                    stderr, "vorlan: %s\n",
+                    vorlan::Tr("vorlan::CommandLine", "--dialect applies to SQL output (.sql) only")
+                        .c_str());
                 return vorlan::ExitUsage;
             }
             vorlan::ExportOptions options;
@@ -114,6 +121,9 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The messages of the command line and of the headless tools are in the user's language
+    // too, and they come before any application object.
+    vorlan::InstallTranslations();
     const vorlan::ProgramArguments arguments = vorlan::ReadProgramArguments(argc, argv);
     const vorlan::ShellCommand command = vorlan::ParseCommandLine(arguments.text);
     if (vorlan::IsHeadless(command)) {
@@ -123,11 +133,16 @@ int main(int argc, char** argv) {
     // Qt ends the program with an abort when the X display refuses it: say why instead.
     if (vorlan::UsesXDisplay(arguments.text) && !vorlan::XDisplayReachable()) {
         const QString display = qEnvironmentVariable("DISPLAY");
-        std::fprintf(stderr,
-                     "vorlan: cannot connect to the X display %s; start it from a desktop "
-                     "session, or with --platform offscreen.\n",
-                     display.isEmpty() ? "(DISPLAY is not set)"
-                                       : qPrintable(QStringLiteral("\"%1\"").arg(display)));
+        const std::string shown = display.isEmpty()
+                                      ? vorlan::Tr("vorlan::CommandLine", "(DISPLAY is not set)")
+                                      : QStringLiteral("\"%1\"").arg(display).toStdString();
+        std::fprintf(stderr, "vorlan: %s\n",
+                     vorlan::FillIn(vorlan::Tr("vorlan::CommandLine",
+                                               "cannot connect to the X display %1; start it "
+                                               "from a desktop session, or with --platform "
+                                               "offscreen."),
+                                    {shown})
+                         .c_str());
         return vorlan::ExitWorkFailed;
     }
     QApplication qtApp(argc, argv);

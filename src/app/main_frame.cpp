@@ -91,6 +91,11 @@ QAction* FindCommand(QMenu* popup, int id) {
     QT_TRANSLATE_NOOP("vorlan::Step", "Relationships changes"),
     QT_TRANSLATE_NOOP("vorlan::Step", "Labels changes"),
     QT_TRANSLATE_NOOP("vorlan::Step", "Star Layout"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Bring to Front"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Send to Back"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Convert to Fact Table"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Convert to Dimension Table"),
+    QT_TRANSLATE_NOOP("vorlan::Step", "Import"),
 };
 
 const char* const SourceTextProperty = "vorlanSourceText";

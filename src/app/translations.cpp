@@ -2,11 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <memory>
 #include <vector>
+
+#include "model/texts.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace vorlan {
 
@@ -17,12 +24,42 @@ std::vector<std::unique_ptr<QTranslator>>& Installed() {
     return translators;
 }
 
+// The headless tools run without an application object, which alone knows its folder.
+QString ExecutableFolder() {
+    if (QCoreApplication::instance() != nullptr) {
+        return QCoreApplication::applicationDirPath();
+    }
+#ifdef Q_OS_WIN
+    wchar_t path[32768];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    return length == 0 ? QString()
+                       : QFileInfo(QString::fromWCharArray(path, qsizetype(length))).absolutePath();
+#else
+    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+#endif
+}
+
+// The plain layers' texts, from the translators loaded here rather than through the
+// application object: the headless tools have none, or make theirs after loading.
+std::string TranslatePlainText(const char* context, const char* text) {
+    const auto& translators = Installed();
+    for (auto it = translators.rbegin(); it != translators.rend(); ++it) {
+        const QString translated = (*it)->translate(context, text);
+        if (!translated.isNull()) {
+            return translated.toStdString();
+        }
+    }
+    return text;
+}
+
 // Loads the first file for the locale found in the folders; the file's name if one was.
 QString LoadFirst(const QLocale& locale, const QString& name, const QStringList& folders) {
     for (const QString& folder : folders) {
         auto translator = std::make_unique<QTranslator>();
         if (translator->load(locale, name, QStringLiteral("_"), folder) &&
-            QCoreApplication::installTranslator(translator.get())) {
+            (QCoreApplication::instance() == nullptr ||
+             QCoreApplication::installTranslator(translator.get()))) {
             const QString file = translator->filePath();
             Installed().push_back(std::move(translator));
             return file;
@@ -35,9 +72,8 @@ QString LoadFirst(const QLocale& locale, const QString& name, const QStringList&
 
 QStringList TranslationFolders() {
     QStringList folders;
-    if (QCoreApplication::instance() != nullptr) {
-        folders << QDir(QCoreApplication::applicationDirPath())
-                       .filePath(QStringLiteral("translations"));
+    if (const QString folder = ExecutableFolder(); !folder.isEmpty()) {
+        folders << QDir(folder).filePath(QStringLiteral("translations"));
     }
     for (const QString& data :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
@@ -47,8 +83,11 @@ QStringList TranslationFolders() {
 }
 
 QStringList InstallTranslations(const QLocale& locale) {
-    for (const auto& translator : Installed()) {
-        QCoreApplication::removeTranslator(translator.get());
+    SetTextTranslator(nullptr);
+    if (QCoreApplication::instance() != nullptr) {
+        for (const auto& translator : Installed()) {
+            QCoreApplication::removeTranslator(translator.get());
+        }
     }
     Installed().clear();
     QStringList loaded;
@@ -60,6 +99,8 @@ QStringList InstallTranslations(const QLocale& locale) {
             loaded << file;
         }
     }
+    // Without a translation the plain layers' texts stay the very bytes they were written as.
+    SetTextTranslator(Installed().empty() ? nullptr : &TranslatePlainText);
     return loaded;
 }
 

@@ -13,9 +13,11 @@ QStringList TranslationFolders();
 
 // Installs the translations for the locale: ours (vorlan_<language>.qm) from the folders
 // above, and the toolkit's own (qt_<language>.qm, the texts of its dialogs and standard
-// buttons) from where it keeps them. Replaces what an earlier call installed. Returns the
-// files loaded; none for English or a language nobody translated, which keeps every text as
-// written.
+// buttons) from where it keeps them, for the widgets and for the texts of the plain layers
+// (model, files, check, import, the command line). Works before the application object exists,
+// as the headless tools need; a call after it is made installs them in it too. Replaces what
+// an earlier call installed. Returns the files loaded; none for English or a language nobody
+// translated, which keeps every text as written.
 QStringList InstallTranslations(const QLocale& locale = QLocale());
 
 }  // namespace vorlan

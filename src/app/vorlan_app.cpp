@@ -161,8 +161,10 @@ bool VorlanApp::InitInstance(const QStringList& arguments, const StartOptions& o
                 if (OpenDocumentFile(file) != nullptr) {
                     anyOpened = true;
                 } else {
-                    std::fprintf(stderr, "vorlan: %s could not be opened.\n",
-                                 qPrintable(QDir::toNativeSeparators(file)));
+                    std::fprintf(
+                        stderr, "vorlan: %s\n",
+                        qPrintable(
+                            tr("%1 could not be opened.").arg(QDir::toNativeSeparators(file))));
                 }
             }
             // Files handed over meanwhile keep the start alive: their sender has ended.

@@ -29,6 +29,8 @@ struct ImportSourceChoice {
 // "Import from Database": a SQLite file, or a PostgreSQL or MariaDB server with host, port,
 // database, user, password, schema and a table filter.
 class ImportSourceDialog : public QDialog {
+    Q_OBJECT
+
   public:
     explicit ImportSourceDialog(QWidget* parent = nullptr);
     ImportSourceChoice Choice() const;
@@ -56,6 +58,8 @@ class ImportSourceDialog : public QDialog {
 // The classification before it is applied: each table's kind, changeable per table, and the
 // import's notes so far.
 class ImportReviewDialog : public QDialog {
+    Q_OBJECT
+
   public:
     ImportReviewDialog(const import::Schema& schema, const std::vector<import::TableKind>& kinds,
                        const import::Report& report, QWidget* parent = nullptr);

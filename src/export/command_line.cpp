@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "export/dump_json.h"
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "persist/document_file.h"
@@ -35,10 +36,12 @@ bool Load(const std::string& path, VorlanDoc& document, std::string& error) {
         case LoadStatus::Ok:
             return true;
         case LoadStatus::NotDiagram:
-            error = path + ": not a diagram file";
+            error = FillIn(Tr("vorlan::CommandLine", "%1: not a diagram file"), {path});
             return false;
         default:
-            error = result.message.empty() ? path + ": cannot be read" : result.message;
+            error = result.message.empty()
+                        ? FillIn(Tr("vorlan::CommandLine", "%1: cannot be read"), {path})
+                        : result.message;
             return false;
     }
 }
@@ -54,7 +57,7 @@ int RunDump(const std::string& input) {
     const std::string json = DumpDocumentJson(document);
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
         std::fflush(stdout) != 0) {
-        return Fail("cannot write to standard output", ExitWorkFailed);
+        return Fail(Tr("vorlan::CommandLine", "cannot write to standard output"), ExitWorkFailed);
     }
     return ExitSuccess;
 }
@@ -66,20 +69,32 @@ int RunCheck(const std::string& input, bool json) {
     if (!Load(input, document, error)) {
         return Fail(error, kUnusable);
     }
-    const CheckResult result = CheckModel(document);
-    const std::string text = json ? FindingsJson(result.findings) : FindingsText(result.findings);
+    std::string text;
+    bool errors = false;
+    {
+        // The JSON form is read by programs: its messages stay as written.
+        std::optional<UntranslatedTexts> asWritten;
+        if (json) {
+            asWritten.emplace();
+        }
+        const CheckResult result = CheckModel(document);
+        text = json ? FindingsJson(result.findings) : FindingsText(result.findings);
+        errors = HasErrors(result.findings);
+    }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-        return Fail("cannot write to standard output", kUnusable);
+        return Fail(Tr("vorlan::CommandLine", "cannot write to standard output"), kUnusable);
     }
-    return HasErrors(result.findings) ? 1 : 0;
+    return errors ? 1 : 0;
 }
 
 int RunSqlExport(const std::string& output, const std::string& input, const std::string& dialect) {
     const std::optional<SqlDialect> d =
         dialect.empty() ? SqlDialect::PostgreSql : ParseDialect(dialect);
     if (!d) {
-        return Fail("unknown dialect " + dialect + " (use postgresql, mariadb, sqlite or duckdb)",
+        return Fail(FillIn(Tr("vorlan::CommandLine",
+                              "unknown dialect %1 (use postgresql, mariadb, sqlite or duckdb)"),
+                           {dialect}),
                     ExitUsage);
     }
     VorlanDoc document;
@@ -105,16 +120,20 @@ int RunExport(int argc, char** argv, const std::string& output, const std::strin
     // An option the format would silently ignore is a mistake worth telling.
     const std::string format = ExportFormat(output);
     if (format != "svg" && format != "png" && format != "pdf") {
-        return Fail("unknown output format for " + output + " (use .svg, .png or .pdf)", ExitUsage);
+        return Fail(FillIn(Tr("vorlan::CommandLine",
+                              "unknown output format for %1 (use .svg, .png or .pdf)"),
+                           {output}),
+                    ExitUsage);
     }
     if (options.fit && format != "pdf") {
-        return Fail("--fit applies to PDF output only", ExitUsage);
+        return Fail(Tr("vorlan::CommandLine", "--fit applies to PDF output only"), ExitUsage);
     }
     if (scaleGiven && format != "png") {
-        return Fail("--scale applies to PNG output only", ExitUsage);
+        return Fail(Tr("vorlan::CommandLine", "--scale applies to PNG output only"), ExitUsage);
     }
     if (!(options.scale > 0.0) || options.scale > 64.0) {
-        return Fail("the scale must lie above 0 and at most 64", ExitUsage);
+        return Fail(Tr("vorlan::CommandLine", "the scale must lie above 0 and at most 64"),
+                    ExitUsage);
     }
     // No display is needed: pick the offscreen platform unless the caller chose one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "platform/draw_resources.h"
@@ -98,11 +99,13 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     ExportResult result;
     const std::string suffix = ExportFormat(outPath);
     if (suffix != "svg" && suffix != "png" && suffix != "pdf") {
-        result.error = "unknown output format for " + outPath + " (use .svg, .png or .pdf)";
+        result.error =
+            FillIn(Tr("vorlan::Export", "unknown output format for %1 (use .svg, .png or .pdf)"),
+                   {outPath});
         return result;
     }
     if (!(options.scale > 0.0) || options.scale > 64.0) {
-        result.error = "the scale must lie above 0 and at most 64";
+        result.error = Tr("vorlan::Export", "the scale must lie above 0 and at most 64");
         return result;
     }
     const DrawResources resources = CreateDrawResources();
@@ -113,21 +116,25 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     // would wrap around.
     if (int64_t{area.right} - area.left > INT32_MAX ||
         int64_t{area.bottom} - area.top > INT32_MAX) {
-        result.error = "the diagram spans too much of the canvas to make a picture of it";
+        result.error = Tr("vorlan::Export",
+                          "the diagram spans too much of the canvas to make a picture of it");
         return result;
     }
     // Past 200 inches a side a PDF page is beyond what readers are required to show.
     constexpr int32_t kLargestPdfPage = 200 * 100;
     if (suffix == "pdf" && !options.fit &&
         (area.Width() > kLargestPdfPage || area.Height() > kLargestPdfPage)) {
-        result.error = "the diagram is too large for one PDF page at 100 units per inch; use --fit";
+        result.error =
+            Tr("vorlan::Export",
+               "the diagram is too large for one PDF page at 100 units per inch; use --fit");
         return result;
     }
     const double pixels =
         double(area.Width()) * options.scale * double(area.Height()) * options.scale;
     if (suffix == "png" &&
         (pixels > 400.0e6 || !PngFitsBudget(std::llround(double(area.Width()) * options.scale)))) {
-        result.error = "the picture would be too large for PNG; use a smaller --scale or SVG";
+        result.error = Tr("vorlan::Export",
+                          "the picture would be too large for PNG; use a smaller --scale or SVG");
         return result;
     }
     QByteArray bytes;
@@ -140,7 +147,7 @@ ExportResult ExportDiagram(VorlanDoc& document, const std::string& outPath,
     }
     // Every format has at least a header, so no bytes means the picture could not be made.
     if (bytes.isEmpty()) {
-        result.error = "could not make the picture for " + outPath;
+        result.error = FillIn(Tr("vorlan::Export", "could not make the picture for %1"), {outPath});
         return result;
     }
     result.ok = WriteFile(outPath, bytes, result.error);

@@ -10,6 +10,7 @@
 #include "import/qt/catalog_reader.h"
 #include "import/source_address.h"
 #include "import/to_diagram.h"
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
 
@@ -40,14 +41,14 @@ std::string ReadPassword() {
     DWORD mode = 0;
     const bool console = ::GetConsoleMode(input, &mode);
     if (console) {
-        std::fputs("Password: ", stderr);
+        std::fputs(Tr("vorlan::CommandLine", "Password: ").c_str(), stderr);
         ::SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
     }
 #else
     termios saved{};
     const bool console = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (console) {
-        std::fputs("Password: ", stderr);
+        std::fputs(Tr("vorlan::CommandLine", "Password: ").c_str(), stderr);
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
@@ -79,7 +80,8 @@ bool ReadImportSchema(const import::CatalogRequest& request, const std::vector<s
             return false;
         }
 #else
-        error = "this build cannot read SQL scripts (it was made without libpg_query)";
+        error = Tr("vorlan::CommandLine",
+                   "this build cannot read SQL scripts (it was made without libpg_query)");
         return false;
 #endif
     } else if (!import::ReadCatalog(request, schema, error)) {
@@ -102,10 +104,12 @@ int RunImport(int argc, char** argv, const std::string& source, const std::strin
     const bool server = address.kind == import::SourceKind::PostgreSql ||
                         address.kind == import::SourceKind::MariaDb;
     if (askPassword && !server) {
-        return Fail("--password applies to database servers only", ExitUsage);
+        return Fail(Tr("vorlan::CommandLine", "--password applies to database servers only"),
+                    ExitUsage);
     }
     if (!schemaName.empty() && address.kind == import::SourceKind::SqliteFile) {
-        return Fail("--schema does not apply to SQLite files", ExitUsage);
+        return Fail(Tr("vorlan::CommandLine", "--schema does not apply to SQLite files"),
+                    ExitUsage);
     }
 
     import::Schema schema;
@@ -125,7 +129,8 @@ int RunImport(int argc, char** argv, const std::string& source, const std::strin
         return Fail(error);
     }
     if (schema.tables.empty()) {
-        return Fail(import::DescribeSource(address) + ": no tables to import");
+        return Fail(FillIn(Tr("vorlan::CommandLine", "%1: no tables to import"),
+                           {import::DescribeSource(address)}));
     }
 
     VorlanDoc document;

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "model/texts.h"
+
 namespace vorlan::import {
 
 namespace {
@@ -70,9 +72,10 @@ Resolution ResolveForeignKeys(const Schema& schema, Report& report) {
             resolved.target = index.Find(refSchema, fk.refTable);
             const std::string what = QualifiedName(table) + " (" + Joined(fk.columns) + ")";
             if (resolved.target == kNoTable) {
-                report.Add(what + " references " +
-                           (fk.refSchema.empty() ? fk.refTable : fk.refSchema + "." + fk.refTable) +
-                           ", which is not imported: kept as plain columns");
+                report.Add(FillIn(
+                    Tr("vorlan::Import",
+                       "%1 references %2, which is not imported: kept as plain columns"),
+                    {what, fk.refSchema.empty() ? fk.refTable : fk.refSchema + "." + fk.refTable}));
                 resolution.keys[t].push_back(resolved);
                 continue;
             }
@@ -84,15 +87,22 @@ Resolution ResolveForeignKeys(const Schema& schema, Report& report) {
                                       (fk.refColumns.empty() || fk.refColumns == target.primaryKey);
             const bool ownColumn = fk.columns.size() == 1 && table.FindColumn(fk.columns[0]);
             if (resolved.target == t) {
-                report.Add(what + " references its own table: kept as plain columns");
+                report.Add(FillIn(
+                    Tr("vorlan::Import", "%1 references its own table: kept as plain columns"),
+                    {what}));
             } else if (fk.columns.size() != 1 || fk.refColumns.size() > 1) {
-                report.Add(what + " is a composite foreign key to " + QualifiedName(target) +
-                           ": kept as plain columns");
+                report.Add(FillIn(Tr("vorlan::Import",
+                                     "%1 is a composite foreign key to %2: kept as plain columns"),
+                                  {what, QualifiedName(target)}));
             } else if (!toPrimaryKey) {
-                report.Add(what + " references " + QualifiedName(target) +
-                           " by something other than its primary key: kept as plain columns");
+                report.Add(FillIn(Tr("vorlan::Import",
+                                     "%1 references %2 by something other than its "
+                                     "primary key: kept as plain columns"),
+                                  {what, QualifiedName(target)}));
             } else if (!ownColumn) {
-                report.Add(what + " names a column the table does not have: ignored");
+                report.Add(FillIn(
+                    Tr("vorlan::Import", "%1 names a column the table does not have: ignored"),
+                    {what}));
             } else {
                 resolved.keyLink = true;
             }

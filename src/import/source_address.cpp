@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/texts.h"
+
 namespace vorlan::import {
 
 namespace {
@@ -75,11 +77,12 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
     }
     if (!isUri) {
         if (text.find("://") != std::string::npos) {
-            error = "unknown kind of connection address (use postgresql:// or mariadb://)";
+            error = Tr("vorlan::Import",
+                       "unknown kind of connection address (use postgresql:// or mariadb://)");
             return false;
         }
         if (text.empty()) {
-            error = "no source given";
+            error = Tr("vorlan::Import", "no source given");
             return false;
         }
         address.kind =
@@ -95,7 +98,7 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
     const std::string authority = rest.substr(0, slash);
     const std::string database = slash == std::string::npos ? "" : rest.substr(slash + 1);
     if (!PercentDecode(database, address.database)) {
-        error = "malformed percent escape in the database name";
+        error = Tr("vorlan::Import", "malformed percent escape in the database name");
         return false;
     }
 
@@ -104,16 +107,18 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
     if (at != std::string::npos) {
         const std::string userInfo = authority.substr(0, at);
         if (userInfo.find(':') != std::string::npos) {
-            error =
-                "a password in the connection address is refused, since it would show in "
-                "process lists and shell history; type it when asked" +
-                std::string(address.kind == SourceKind::PostgreSql
-                                ? ", or keep it in ~/.pgpass or the libpq service file"
-                                : "");
+            error = address.kind == SourceKind::PostgreSql
+                        ? Tr("vorlan::Import",
+                             "a password in the connection address is refused, since it would "
+                             "show in process lists and shell history; type it when asked, or "
+                             "keep it in ~/.pgpass or the libpq service file")
+                        : Tr("vorlan::Import",
+                             "a password in the connection address is refused, since it would "
+                             "show in process lists and shell history; type it when asked");
             return false;
         }
         if (!PercentDecode(userInfo, address.user)) {
-            error = "malformed percent escape in the user name";
+            error = Tr("vorlan::Import", "malformed percent escape in the user name");
             return false;
         }
         hostPort = authority.substr(at + 1);
@@ -123,13 +128,13 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
     if (!hostPort.empty() && hostPort[0] == '[') {
         const size_t close = hostPort.find(']');
         if (close == std::string::npos) {
-            error = "unclosed bracket in the host";
+            error = Tr("vorlan::Import", "unclosed bracket in the host");
             return false;
         }
         address.host = hostPort.substr(1, close - 1);
         if (close + 1 < hostPort.size()) {
             if (hostPort[close + 1] != ':') {
-                error = "malformed host";
+                error = Tr("vorlan::Import", "malformed host");
                 return false;
             }
             colon = close + 1;
@@ -137,12 +142,12 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
     } else {
         colon = hostPort.find(':');
         if (!PercentDecode(hostPort.substr(0, colon), address.host)) {
-            error = "malformed percent escape in the host";
+            error = Tr("vorlan::Import", "malformed percent escape in the host");
             return false;
         }
     }
     if (colon != std::string::npos && !ParsePort(hostPort.substr(colon + 1), address.port)) {
-        error = "the port must be a number from 1 to 65535";
+        error = Tr("vorlan::Import", "the port must be a number from 1 to 65535");
         return false;
     }
 
@@ -161,14 +166,15 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
         const std::string key = pair.substr(0, equals);
         std::string value;
         if (equals == std::string::npos || !PercentDecode(pair.substr(equals + 1), value)) {
-            error = "malformed option \"" + key + "\" in the connection address";
+            error = FillIn(
+                Tr("vorlan::Import", "malformed option \"%1\" in the connection address"), {key});
             return false;
         }
         if (key == "host") {
             address.host = value;
         } else if (key == "port") {
             if (!ParsePort(value, address.port)) {
-                error = "the port must be a number from 1 to 65535";
+                error = Tr("vorlan::Import", "the port must be a number from 1 to 65535");
                 return false;
             }
         } else if (key == "user") {
@@ -176,15 +182,17 @@ bool ParseSourceAddress(const std::string& text, SourceAddress& address, std::st
         } else if (key == "service" && address.kind == SourceKind::PostgreSql) {
             address.service = value;
         } else if (key == "password") {
-            error = "a password in the connection address is refused; type it when asked";
+            error = Tr("vorlan::Import",
+                       "a password in the connection address is refused; type it when asked");
             return false;
         } else {
-            error = "unknown option \"" + key + "\" in the connection address";
+            error = FillIn(Tr("vorlan::Import", "unknown option \"%1\" in the connection address"),
+                           {key});
             return false;
         }
     }
     if (address.database.empty() && address.service.empty()) {
-        error = "the connection address names no database";
+        error = Tr("vorlan::Import", "the connection address names no database");
         return false;
     }
     return true;
@@ -198,19 +206,21 @@ std::string DescribeSource(const SourceAddress& address) {
         default:
             break;
     }
-    std::string text = address.kind == SourceKind::PostgreSql ? "PostgreSQL" : "MariaDB";
-    text += " database \"" + address.database + "\"";
+    std::string text = FillIn(address.kind == SourceKind::PostgreSql
+                                  ? Tr("vorlan::Import", "PostgreSQL database \"%1\"")
+                                  : Tr("vorlan::Import", "MariaDB database \"%1\""),
+                              {address.database});
     if (!address.service.empty()) {
-        text += " of service \"" + address.service + "\"";
+        text += FillIn(Tr("vorlan::Import", " of service \"%1\""), {address.service});
     }
     if (!address.host.empty()) {
-        text += " on " + address.host;
+        text += FillIn(Tr("vorlan::Import", " on %1"), {address.host});
     }
     if (address.port != 0) {
-        text += " port " + std::to_string(address.port);
+        text += FillIn(Tr("vorlan::Import", " port %1"), {std::to_string(address.port)});
     }
     if (!address.user.empty()) {
-        text += " as " + address.user;
+        text += FillIn(Tr("vorlan::Import", " as %1"), {address.user});
     }
     return text;
 }

@@ -13,6 +13,7 @@
 #include "layout/star_layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 
 namespace vorlan::import {
@@ -109,8 +110,10 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
             const std::string& column = table.foreignKeys[k].columns.front();
             if (draw && kinds[t] == TableKind::Dimension && table.primaryKey.size() == 1 &&
                 table.primaryKey[0] == column) {
-                report.Add(QualifiedName(table) + " (" + column +
-                           ") is both its primary key and a foreign key: kept as a column");
+                report.Add(FillIn(Tr("vorlan::Import",
+                                     "%1 (%2) is both its primary key and a foreign "
+                                     "key: kept as a column"),
+                                  {QualifiedName(table), column}));
                 draw = false;
             }
             drawn[t].push_back(draw);
@@ -182,8 +185,9 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
             for (const std::string& name : def.primaryKey) {
                 columns += columns.empty() ? name : ", " + name;
             }
-            report.Add(QualifiedName(def) + ": composite primary key (" + columns +
-                       ") kept as plain attributes");
+            report.Add(FillIn(
+                Tr("vorlan::Import", "%1: composite primary key (%2) kept as plain attributes"),
+                {QualifiedName(def), columns}));
         }
         table->height = DrawnHeight(table->GetAttributes().size() + inherited[t]);
         table->headerHeight = kLineHeight + 6;
@@ -193,9 +197,13 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
     }
 
     for (const auto& [raw, seen] : unmapped) {
-        report.Add("type \"" + raw + "\" is not in the portable type set: " +
-                   std::to_string(seen.count) + (seen.count == 1 ? " column" : " columns") +
-                   " (first " + seen.first + ") left without a type");
+        report.Add(FillIn(seen.count == 1 ? Tr("vorlan::Import",
+                                               "type \"%1\" is not in the portable type set: %2 "
+                                               "column (first %3) left without a type")
+                                          : Tr("vorlan::Import",
+                                               "type \"%1\" is not in the portable type set: %2 "
+                                               "columns (first %3) left without a type"),
+                          {raw, std::to_string(seen.count), seen.first}));
     }
 
     const std::vector<Point> corners = GridPositions(heights);
@@ -222,9 +230,11 @@ BuildSummary BuildDiagram(const Schema& schema, const Resolution& resolution,
                                    RelationshipKind::OneToMany);
                 ++summary.relationships;
             } else if (keys[k].keyLink && kinds[keys[k].target] != TableKind::Dimension) {
-                report.Add(QualifiedName(schema.tables[t]) + " (" +
-                           schema.tables[t].foreignKeys[k].columns.front() +
-                           ") references a table that is not a dimension: kept as a column");
+                report.Add(FillIn(Tr("vorlan::Import",
+                                     "%1 (%2) references a table that is not a "
+                                     "dimension: kept as a column"),
+                                  {QualifiedName(schema.tables[t]),
+                                   schema.tables[t].foreignKeys[k].columns.front()}));
             }
         }
     }
@@ -255,10 +265,11 @@ BuildSummary ImportWithKinds(const Schema& schema, const Resolution& resolution,
         }
         ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::Selection));
     }
-    report.Add("imported " + std::to_string(summary.facts) + " fact tables, " +
-               std::to_string(summary.dimensions) + " dimension tables, " +
-               std::to_string(summary.bridges) + " bridge tables as many-to-many relationships, " +
-               std::to_string(summary.relationships) + " relationships");
+    report.Add(FillIn(Tr("vorlan::Import",
+                         "imported %1 fact tables, %2 dimension tables, %3 bridge tables "
+                         "as many-to-many relationships, %4 relationships"),
+                      {std::to_string(summary.facts), std::to_string(summary.dimensions),
+                       std::to_string(summary.bridges), std::to_string(summary.relationships)}));
     return summary;
 }
 

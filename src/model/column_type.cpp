@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "model/texts.h"
+
 namespace vorlan {
 
 namespace {
@@ -166,7 +168,9 @@ TypeParse ParseColumnType(std::string_view text) {
     const TypeInfo* info = InfoNamed(base);
     const std::string shown(text.substr(0, 80));
     if (info == nullptr) {
-        return Refuse("\"" + shown + "\" is not a column type; use one of: " + KnownList() + ".");
+        return Refuse(
+            FillIn(Tr("vorlan::ColumnType", "\"%1\" is not a column type; use one of: %2."),
+                   {shown, KnownList()}));
     }
     ColumnType type{info->kind, 0, 0};
     if (open == std::string::npos) {
@@ -174,25 +178,27 @@ TypeParse ParseColumnType(std::string_view text) {
             return TypeParse{type, {}};
         }
         if (info->params == Params::Length) {
-            return Refuse(std::string(info->name) + " needs a length, as in " + info->name + "(" +
-                          (info->kind == TypeKind::Char ? "10" : "255") + ").");
+            return Refuse(FillIn(Tr("vorlan::ColumnType", "%1 needs a length, as in %1(%2)."),
+                                 {info->name, info->kind == TypeKind::Char ? "10" : "255"}));
         }
-        return Refuse(std::string(info->name) + " needs a precision, as in " + info->name +
-                      "(18,4).");
+        return Refuse(FillIn(Tr("vorlan::ColumnType", "%1 needs a precision, as in %1(18,4)."),
+                             {info->name}));
     }
     if (norm.back() != ')' || info->params == Params::None) {
-        return Refuse(info->params == Params::None
-                          ? std::string(info->name) + " takes no parameters."
-                          : "\"" + shown + "\" is not a column type: the parameters must be " +
-                                "numbers in parentheses, as in " + info->name +
-                                (info->params == Params::Length ? "(255)." : "(18,4)."));
+        return Refuse(
+            info->params == Params::None
+                ? FillIn(Tr("vorlan::ColumnType", "%1 takes no parameters."), {info->name})
+                : FillIn(Tr("vorlan::ColumnType",
+                            "\"%1\" is not a column type: the parameters must be "
+                            "numbers in parentheses, as in %2%3."),
+                         {shown, info->name, info->params == Params::Length ? "(255)" : "(18,4)"}));
     }
     const std::string_view inner = std::string_view(norm).substr(open + 1, norm.size() - open - 2);
     if (info->params == Params::Length) {
         const int32_t limit = info->kind == TypeKind::Char ? kMaxCharLength : kMaxVarcharLength;
         if (!ParseNumber(inner, type.length) || type.length < 1 || type.length > limit) {
-            return Refuse(std::string(info->name) + " needs a length from 1 to " +
-                          std::to_string(limit) + ".");
+            return Refuse(FillIn(Tr("vorlan::ColumnType", "%1 needs a length from 1 to %2."),
+                                 {info->name, std::to_string(limit)}));
         }
         return TypeParse{type, {}};
     }
@@ -200,13 +206,14 @@ TypeParse ParseColumnType(std::string_view text) {
     const bool precisionOk = ParseNumber(inner.substr(0, comma), type.length) && type.length >= 1 &&
                              type.length <= kMaxDecimalPrecision;
     if (!precisionOk) {
-        return Refuse(std::string(info->name) + " needs a precision from 1 to " +
-                      std::to_string(kMaxDecimalPrecision) + ".");
+        return Refuse(FillIn(Tr("vorlan::ColumnType", "%1 needs a precision from 1 to %2."),
+                             {info->name, std::to_string(kMaxDecimalPrecision)}));
     }
     if (comma != std::string_view::npos && (!ParseNumber(inner.substr(comma + 1), type.scale) ||
                                             type.scale < 0 || type.scale > type.length)) {
-        return Refuse(std::string(info->name) + " needs a scale from 0 to its precision (" +
-                      std::to_string(type.length) + ").");
+        return Refuse(
+            FillIn(Tr("vorlan::ColumnType", "%1 needs a scale from 0 to its precision (%2)."),
+                   {info->name, std::to_string(type.length)}));
     }
     return TypeParse{type, {}};
 }

@@ -2,6 +2,8 @@
 
 #include "persist/file_path.h"
 
+#include "model/texts.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +50,8 @@ std::string ErrnoText(int error) {
 }
 
 SaveResult Failure(const std::string& path, const std::string& reason) {
-    return SaveResult{false, "Cannot save the file \"" + path + "\": " + reason + "."};
+    return SaveResult{false, FillIn(Tr("vorlan::DocumentFile", "Cannot save the file \"%1\": %2."),
+                                    {path, reason})};
 }
 
 fs::path FolderOf(const fs::path& target) {
@@ -109,7 +112,9 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
     int error = 0;
     std::FILE* file = CreateTemporary(target, temporary, error);
     if (file == nullptr) {
-        return Failure(path, "cannot create a file in its folder (" + ErrnoText(error) + ")");
+        return Failure(path,
+                       FillIn(Tr("vorlan::DocumentFile", "cannot create a file in its folder (%1)"),
+                              {ErrnoText(error)}));
     }
     auto discard = [&](const std::string& reason) {
         std::error_code ignored;
@@ -130,13 +135,16 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
     const bool closed = std::fclose(file) == 0;
     const int closeError = errno;
     if (!written || !flushed) {
-        return discard("writing failed (" + ErrnoText(writeError ? writeError : EIO) + ")");
+        return discard(FillIn(Tr("vorlan::DocumentFile", "writing failed (%1)"),
+                              {ErrnoText(writeError ? writeError : EIO)}));
     }
     if (!synced) {
-        return discard("flushing to the disk failed (" + ErrnoText(syncError) + ")");
+        return discard(FillIn(Tr("vorlan::DocumentFile", "flushing to the disk failed (%1)"),
+                              {ErrnoText(syncError)}));
     }
     if (!closed) {
-        return discard("writing failed (" + ErrnoText(closeError ? closeError : EIO) + ")");
+        return discard(FillIn(Tr("vorlan::DocumentFile", "writing failed (%1)"),
+                              {ErrnoText(closeError ? closeError : EIO)}));
     }
     std::error_code ec;
     if (fs::exists(old)) {
@@ -148,7 +156,8 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
     // The standard library moves with replacement of an existing file.
     fs::rename(temporary, target, ec);
     if (ec) {
-        return discard("it cannot be replaced (" + ErrorText(ec) + ")");
+        return discard(
+            FillIn(Tr("vorlan::DocumentFile", "it cannot be replaced (%1)"), {ErrorText(ec)}));
     }
     return SaveResult{true, std::string()};
 }
@@ -234,7 +243,9 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
     int error = 0;
     const int fd = CreateTemporary(target, temporary, error);
     if (fd < 0) {
-        return Failure(path, "cannot create a file in its folder (" + ErrnoText(error) + ")");
+        return Failure(path,
+                       FillIn(Tr("vorlan::DocumentFile", "cannot create a file in its folder (%1)"),
+                              {ErrnoText(error)}));
     }
     // Closing releases the lock, so the file goes first.
     auto discard = [&](const std::string& reason) {
@@ -250,10 +261,12 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
     }
     errno = 0;
     if (!WriteAll(fd, bytes)) {
-        return discard("writing failed (" + ErrnoText(errno ? errno : EIO) + ")");
+        return discard(FillIn(Tr("vorlan::DocumentFile", "writing failed (%1)"),
+                              {ErrnoText(errno ? errno : EIO)}));
     }
     if (::fsync(fd) != 0) {
-        return discard("flushing to the disk failed (" + ErrnoText(errno) + ")");
+        return discard(FillIn(Tr("vorlan::DocumentFile", "flushing to the disk failed (%1)"),
+                              {ErrnoText(errno)}));
     }
     if (!exists) {
         ::fchmod(fd, NewFileMode());
@@ -262,7 +275,8 @@ SaveResult WriteAndReplace(const std::string& path, const fs::path& target,
         return discard(reason);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return discard("it cannot be replaced (" + ErrnoText(errno) + ")");
+        return discard(
+            FillIn(Tr("vorlan::DocumentFile", "it cannot be replaced (%1)"), {ErrnoText(errno)}));
     }
     // The bytes are on the disk already; what closing could report no longer matters.
     ::close(fd);
@@ -359,18 +373,18 @@ int RemoveStaleTemporaries(const std::string& path) {
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty()) {
-        return Failure(path, "no file name was given");
+        return Failure(path, Tr("vorlan::DocumentFile", "no file name was given"));
     }
     std::error_code ec;
     const fs::path target = ResolvedTarget(path);
     const fs::file_status old = fs::status(target, ec);
     if (fs::is_directory(old)) {
-        return Failure(path, "a folder of that name exists");
+        return Failure(path, Tr("vorlan::DocumentFile", "a folder of that name exists"));
     }
     // A device or a pipe would be replaced by a plain file, or, written to directly, could
     // swallow the bytes without a word.
     if (fs::exists(old) && !fs::is_regular_file(old)) {
-        return Failure(path, "it is not a plain file");
+        return Failure(path, Tr("vorlan::DocumentFile", "it is not a plain file"));
     }
     SaveResult result = WriteAndReplace(path, target, old, bytes);
     if (result.ok) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <system_error>
 
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 #include "persist/atomic_file.h"
 #include "persist/byte_archive.h"
@@ -21,12 +22,14 @@ namespace {
 constexpr std::string_view kHeader = "Vorlan Document v1.00";
 
 std::string Quoted(const std::string& name) {
-    return "\"" + (name.empty() ? std::string("untitled") : name) + "\"";
+    return "\"" + (name.empty() ? Tr("vorlan::DocumentFile", "untitled") : name) + "\"";
 }
 
 LoadResult Unreadable(const std::string& name, const std::string& reason) {
     return LoadResult{
-        LoadStatus::Unreadable, "Cannot open the file " + Quoted(name) + ": " + reason + ".", {}};
+        LoadStatus::Unreadable,
+        FillIn(Tr("vorlan::DocumentFile", "Cannot open the file %1: %2."), {Quoted(name), reason}),
+        {}};
 }
 
 // Whether the first line is the header. Looks at the header's bytes and the line end only:
@@ -54,20 +57,23 @@ LoadResult LoadDocumentFromBytes(std::string_view bytes, VorlanDoc& document,
     try {
         document.Serialize(reader);
     } catch (const std::bad_alloc&) {
-        return Unreadable(displayName, "there is not enough memory to load it");
+        return Unreadable(displayName,
+                          Tr("vorlan::DocumentFile", "there is not enough memory to load it"));
     }
     if (reader.Failed()) {
         return LoadResult{LoadStatus::CutShort,
-                          "Cannot open the file " + Quoted(displayName) +
-                              ": it ends before the diagram is complete. The file is damaged "
-                              "or is not a Vorlan document.",
+                          FillIn(Tr("vorlan::DocumentFile",
+                                    "Cannot open the file %1: it ends before the diagram is "
+                                    "complete. The file is damaged or is not a Vorlan document."),
+                                 {Quoted(displayName)}),
                           {}};
     }
     document.SetModifiedFlag(false);
     LoadResult ok;
     if (document.DroppedDetails()) {
-        ok.note = "The column details in " + Quoted(displayName) +
-                  " were damaged and have been left out.";
+        ok.note = FillIn(Tr("vorlan::DocumentFile",
+                            "The column details in %1 were damaged and have been left out."),
+                         {Quoted(displayName)});
     }
     return ok;
 }
@@ -80,8 +86,9 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
     }
     // A pipe or a device could deliver bytes without end; a document is a plain file.
     if (!fs::is_regular_file(status)) {
-        return Unreadable(path,
-                          fs::is_directory(status) ? "it is a folder" : "it is not a regular file");
+        return Unreadable(path, fs::is_directory(status)
+                                    ? Tr("vorlan::DocumentFile", "it is a folder")
+                                    : Tr("vorlan::DocumentFile", "it is not a regular file"));
     }
     const uintmax_t size = fs::file_size(FsPath(path), ec);
     if (ec) {
@@ -102,7 +109,8 @@ LoadResult LoadDocumentFile(const std::string& path, VorlanDoc& document) {
             bytes.resize(size_t(size));
         } catch (const std::exception&) {
             std::fclose(file);
-            return Unreadable(path, "there is not enough memory to load it");
+            return Unreadable(path,
+                              Tr("vorlan::DocumentFile", "there is not enough memory to load it"));
         }
         // Reads at most the size found above: a file that grows meanwhile cannot make it more.
         got += std::fread(bytes.data() + got, 1, bytes.size() - got, file);
@@ -131,7 +139,9 @@ SaveResult SaveDocumentFile(VorlanDoc& document, const std::string& path) {
         bytes = SaveDocumentToBytes(document);
     } catch (const std::bad_alloc&) {
         return SaveResult{false,
-                          "Cannot save the file \"" + path + "\": there is not enough memory."};
+                          FillIn(Tr("vorlan::DocumentFile",
+                                    "Cannot save the file \"%1\": there is not enough memory."),
+                                 {path})};
     }
     SaveResult result = WriteFileAtomically(path, bytes);
     if (result.ok) {

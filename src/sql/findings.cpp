@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/texts.h"
+
 namespace vorlan {
 
 bool HasErrors(const Findings& findings) {
@@ -24,7 +26,8 @@ std::string ListForMessage(const std::vector<std::string>& parts) {
         out += (i == 0 ? "" : ", ") + parts[i];
     }
     if (parts.size() > kShown) {
-        out += " and " + std::to_string(parts.size() - kShown) + " more";
+        out = FillIn(Tr("vorlan::ModelCheck", "%1 and %2 more"),
+                     {out, std::to_string(parts.size() - kShown)});
     }
     return out;
 }
@@ -32,9 +35,10 @@ std::string ListForMessage(const std::vector<std::string>& parts) {
 std::string FindingsText(const Findings& findings) {
     std::string out;
     for (const Finding& f : findings) {
-        out += SeverityName(f.severity);
-        out += ": ";
-        out += f.message;
+        // The words of the JSON form are data; here they are read by people.
+        out += FillIn(f.severity == Severity::Error ? Tr("vorlan::ModelCheck", "error: %1")
+                                                    : Tr("vorlan::ModelCheck", "warning: %1"),
+                      {f.message});
         out += '\n';
     }
     return out;

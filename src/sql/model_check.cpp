@@ -5,6 +5,7 @@
 
 #include "model/relationship.h"
 #include "model/table.h"
+#include "model/texts.h"
 #include "model/utf8.h"
 #include "model/vorlan_doc.h"
 #include "sql/sql_text.h"
@@ -25,17 +26,20 @@ std::string Quoted(std::string_view name) {
     return "\"" + shown + (name.size() > kShown ? "...\"" : "\"");
 }
 
-const char* KindOf(const DiagramItem& item) {
-    return item.TypeCode() == kFactCode ? "Fact table " : "Dimension table ";
+// "Fact table "NAME"" or "Dimension table "NAME"".
+std::string KindOf(const DiagramItem& item, std::string_view name) {
+    return FillIn(item.TypeCode() == kFactCode ? Tr("vorlan::ModelCheck", "Fact table %1")
+                                               : Tr("vorlan::ModelCheck", "Dimension table %1"),
+                  {Quoted(name)});
 }
 
 // Why a text cannot go into SQL at all, or empty.
 std::string Unwritable(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
-        return "holds a zero byte";
+        return Tr("vorlan::ModelCheck", "holds a zero byte");
     }
     if (!IsValidUtf8(text)) {
-        return "is not valid UTF-8";
+        return Tr("vorlan::ModelCheck", "is not valid UTF-8");
     }
     return {};
 }
@@ -62,19 +66,24 @@ class Checker {
     }
 
     void CheckTable(const Table& table, std::unordered_set<std::string>& names) {
-        const std::string what = KindOf(table) + Quoted(table.name);
+        const std::string what = KindOf(table, table.name);
         if (table.name.empty()) {
-            Add(Severity::Error, "empty-table-name", KindOf(table) + std::string("without a name."),
+            Add(Severity::Error, "empty-table-name",
+                table.TypeCode() == kFactCode
+                    ? Tr("vorlan::ModelCheck", "Fact table without a name.")
+                    : Tr("vorlan::ModelCheck", "Dimension table without a name."),
                 table.id);
         } else if (!names.insert(FoldName(table.name)).second) {
             Add(Severity::Error, "duplicate-table",
-                what +
-                    ": another table has this name (names that differ only in case count "
-                    "as one).",
+                FillIn(Tr("vorlan::ModelCheck",
+                          "%1: another table has this name (names that differ "
+                          "only in case count as one)."),
+                       {what}),
                 table.id);
         }
         if (const std::string why = Unwritable(table.name); !why.empty()) {
-            Add(Severity::Error, "unwritable-name", what + ": the name " + why + ".", table.id);
+            Add(Severity::Error, "unwritable-name",
+                FillIn(Tr("vorlan::ModelCheck", "%1: the name %2."), {what, why}), table.id);
         }
         if (const std::string why = Unwritable(table.description); !why.empty()) {
             Add(Severity::Error, "unwritable-description",
@@ -83,28 +92,37 @@ class Checker {
         std::unordered_set<std::string> attributes;
         for (const auto& a : table.attributes) {
             if (a->name.empty()) {
-                Add(Severity::Error, "empty-attribute", what + " has an attribute without a name.",
+                Add(Severity::Error, "empty-attribute",
+                    FillIn(Tr("vorlan::ModelCheck", "%1 has an attribute without a name."), {what}),
                     table.id);
                 continue;
             }
             if (!attributes.insert(FoldName(a->name)).second) {
                 Add(Severity::Error, "duplicate-attribute",
-                    what + ": the attribute " + Quoted(a->name) +
-                        " is there twice (names that differ only in case count as one).",
+                    FillIn(Tr("vorlan::ModelCheck",
+                              "%1: the attribute %2 is there twice (names that "
+                              "differ only in case count as one)."),
+                           {what, Quoted(a->name)}),
                     table.id);
             }
             if (const std::string why = Unwritable(a->name); !why.empty()) {
                 Add(Severity::Error, "unwritable-name",
-                    what + ": the attribute name " + Quoted(a->name) + " " + why + ".", table.id);
+                    FillIn(Tr("vorlan::ModelCheck", "%1: the attribute name %2 %3."),
+                           {what, Quoted(a->name), why}),
+                    table.id);
             }
             if (const std::string why = Unwritable(a->description); !why.empty()) {
                 Add(Severity::Error, "unwritable-description",
-                    what + ": the description of " + Quoted(a->name) + " " + why + ".", table.id);
+                    FillIn(Tr("vorlan::ModelCheck", "%1: the description of %2 %3."),
+                           {what, Quoted(a->name), why}),
+                    table.id);
             }
             const TypeParse again = ParseColumnType(TypeName(a->type));
             if (a->type.IsSet() && (!again.type || *again.type != a->type)) {
                 Add(Severity::Error, "unknown-type",
-                    what + ": the attribute " + Quoted(a->name) + " has a type not in the set.",
+                    FillIn(
+                        Tr("vorlan::ModelCheck", "%1: the attribute %2 has a type not in the set."),
+                        {what, Quoted(a->name)}),
                     table.id);
             }
         }
@@ -115,17 +133,22 @@ class Checker {
         const Table* to = rel.toTable;
         if (from == nullptr || to == nullptr) {
             Add(Severity::Error, "dangling-relationship",
-                "A relationship" +
-                    (from != nullptr ? " from " + Quoted(from->name)
-                                     : (to != nullptr ? " to " + Quoted(to->name) : "")) +
-                    " is missing a table.",
+                from != nullptr
+                    ? FillIn(Tr("vorlan::ModelCheck", "A relationship from %1 is missing a table."),
+                             {Quoted(from->name)})
+                    : (to != nullptr
+                           ? FillIn(Tr("vorlan::ModelCheck",
+                                       "A relationship to %1 is missing a table."),
+                                    {Quoted(to->name)})
+                           : Tr("vorlan::ModelCheck", "A relationship is missing a table.")),
                 rel.id);
             return;
         }
         if (from->TypeCode() == kFactCode) {
             Add(Severity::Warning, "from-fact",
-                "The relationship from fact table " + Quoted(from->name) + " to " +
-                    Quoted(to->name) + " yields no foreign key.",
+                FillIn(Tr("vorlan::ModelCheck",
+                          "The relationship from fact table %1 to %2 yields no foreign key."),
+                       {Quoted(from->name), Quoted(to->name)}),
                 rel.id);
             return;
         }
@@ -134,14 +157,17 @@ class Checker {
             rel.kind == int32_t(RelationshipKind::ManyToMany) && to->TypeCode() == kDimensionCode;
         if (dim->primaryKey == nullptr) {
             Add(Severity::Error, "referenced-without-key",
-                "Dimension table " + Quoted(dim->name) + " is referenced by " + Quoted(to->name) +
-                    " but has no primary key.",
+                FillIn(Tr("vorlan::ModelCheck",
+                          "Dimension table %1 is referenced by %2 but has no primary key."),
+                       {Quoted(dim->name), Quoted(to->name)}),
                 dim->id);
         }
         if (bridge && static_cast<const DimensionTable*>(to)->primaryKey == nullptr) {
             Add(Severity::Error, "referenced-without-key",
-                "Dimension table " + Quoted(to->name) + " is joined many-to-many with " +
-                    Quoted(dim->name) + " but has no primary key for the bridge table.",
+                FillIn(Tr("vorlan::ModelCheck",
+                          "Dimension table %1 is joined many-to-many with %2 but "
+                          "has no primary key for the bridge table."),
+                       {Quoted(to->name), Quoted(dim->name)}),
                 to->id);
         }
     }
@@ -157,7 +183,9 @@ class Checker {
             }
             if (!any) {
                 Add(Severity::Warning, "fact-without-dimensions",
-                    "Fact table " + Quoted(fact.name) + " has no dimensions.", fact.id);
+                    FillIn(Tr("vorlan::ModelCheck", "Fact table %1 has no dimensions."),
+                           {Quoted(fact.name)}),
+                    fact.id);
             }
         }
         // Tables from which a fact can be reached along relationships: walked backwards
@@ -180,7 +208,9 @@ class Checker {
             const auto* dim = static_cast<const Table*>(item);
             if (reaches.count(dim) == 0) {
                 Add(Severity::Warning, "unused-dimension",
-                    "Dimension table " + Quoted(dim->name) + " is used by no fact table.", dim->id);
+                    FillIn(Tr("vorlan::ModelCheck", "Dimension table %1 is used by no fact table."),
+                           {Quoted(dim->name)}),
+                    dim->id);
             }
         }
     }
@@ -198,9 +228,11 @@ class Checker {
             const auto [at, added] = first.emplace(dim->primaryKey->name, dim);
             if (!added) {
                 Add(Severity::Warning, "shared-key-name",
-                    "Dimension table " + Quoted(dim->name) + " has a primary key named " +
-                        Quoted(dim->primaryKey->name) + ", as " + Quoted(at->second->name) +
-                        " has.",
+                    FillIn(Tr("vorlan::ModelCheck",
+                              "Dimension table %1 has a primary key named %2, as "
+                              "%3 has."),
+                           {Quoted(dim->name), Quoted(dim->primaryKey->name),
+                            Quoted(at->second->name)}),
                     dim->id);
             }
         }
@@ -244,45 +276,55 @@ constexpr int64_t kMariaDbRowLimit = 65535;
 // What a dialect refuses or changes in the planned schema.
 void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& out) {
     const Severity severity = chosen ? Severity::Error : Severity::Warning;
-    const std::string in = std::string(" in ") + DialectName(d);
     const size_t limit = IdentifierLimit(d);
     auto add = [&](const char* code, const PlanTable& t, const std::string& message) {
-        out.push_back(
-            {severity, code, "Table " + Quoted(t.name) + ": " + message + in + ".", t.itemId});
+        out.push_back({severity, code,
+                       FillIn(Tr("vorlan::ModelCheck", "Table %1: %2 in %3."),
+                              {Quoted(t.name), message, DialectName(d)}),
+                       t.itemId});
     };
-    auto checkName = [&](const PlanTable& t, const std::string& name, const char* what) {
+    auto checkName = [&](const PlanTable& t, const std::string& name, bool column) {
+        const std::string what = FillIn(column ? Tr("vorlan::ModelCheck", "the column %1")
+                                               : Tr("vorlan::ModelCheck", "the name %1"),
+                                        {Quoted(name)});
         if (limit != 0 && IdentifierLength(name, d) > limit) {
             add("name-too-long", t,
-                std::string(what) + Quoted(name) + " is longer than the " + std::to_string(limit) +
-                    (d == SqlDialect::MariaDb ? " characters" : " bytes") + " a name may have");
+                FillIn(d == SqlDialect::MariaDb
+                           ? Tr("vorlan::ModelCheck",
+                                "%1 is longer than the %2 characters a name may have")
+                           : Tr("vorlan::ModelCheck",
+                                "%1 is longer than the %2 bytes a name may have"),
+                       {what, std::to_string(limit)}));
         }
         if (d == SqlDialect::MariaDb && !name.empty() && name.back() == ' ') {
             add("name-ends-in-space", t,
-                std::string(what) + Quoted(name) +
-                    " ends in a space, "
-                    "which is refused");
+                FillIn(Tr("vorlan::ModelCheck", "%1 ends in a space, which is refused"), {what}));
         }
         if (d == SqlDialect::MariaDb) {
             for (unsigned char c : name) {
                 if (c >= 0xF0) {
                     add("name-outside-bmp", t,
-                        std::string(what) + Quoted(name) +
-                            " holds a character beyond U+FFFF, which is refused");
+                        FillIn(Tr("vorlan::ModelCheck",
+                                  "%1 holds a character beyond U+FFFF, which is refused"),
+                               {what}));
                     break;
                 }
             }
         }
     };
     for (const PlanTable& t : plan.tables) {
-        checkName(t, t.name, "the name ");
+        checkName(t, t.name, false);
         if (d == SqlDialect::MariaDb && t.description.size() > 2048) {
-            add("description-too-long", t, "its description is longer than 2048 bytes");
+            add("description-too-long", t,
+                Tr("vorlan::ModelCheck", "its description is longer than 2048 bytes"));
         }
         for (const PlanColumn& c : t.columns) {
-            checkName(t, c.name, "the column ");
+            checkName(t, c.name, true);
             if (d == SqlDialect::MariaDb && c.description.size() > 1024) {
                 add("description-too-long", t,
-                    "the description of " + Quoted(c.name) + " is longer than 1024 bytes");
+                    FillIn(
+                        Tr("vorlan::ModelCheck", "the description of %1 is longer than 1024 bytes"),
+                        {Quoted(c.name)}));
             }
         }
         if (d == SqlDialect::MariaDb) {
@@ -293,15 +335,17 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
             row += int64_t(t.columns.size() + 7) / 8;  // the null flags
             if (row > kMariaDbRowLimit) {
                 add("row-too-large", t,
-                    "its columns may need " + std::to_string(row) + " bytes a row, more than the " +
-                        std::to_string(kMariaDbRowLimit) + " allowed (use text for long texts)");
+                    FillIn(Tr("vorlan::ModelCheck",
+                              "its columns may need %1 bytes a row, more than the "
+                              "%2 allowed (use text for long texts)"),
+                           {std::to_string(row), std::to_string(kMariaDbRowLimit)}));
             }
             for (size_t k : t.primaryKey) {
                 const TypeKind kind = t.columns[k].type.kind;
                 if (kind == TypeKind::Text || kind == TypeKind::Binary) {
                     add("unkeyable-type", t,
-                        "the key " + Quoted(t.columns[k].name) + " of type " +
-                            TypeName(t.columns[k].type) + " cannot be a key");
+                        FillIn(Tr("vorlan::ModelCheck", "the key %1 of type %2 cannot be a key"),
+                               {Quoted(t.columns[k].name), TypeName(t.columns[k].type)}));
                 }
             }
         }
@@ -309,7 +353,8 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
             for (const PlanForeignKey& fk : t.foreignKeys) {
                 if (fk.deferred) {
                     add("reference-cycle", t,
-                        "its references form a cycle, whose keys cannot be added afterwards");
+                        Tr("vorlan::ModelCheck",
+                           "its references form a cycle, whose keys cannot be added afterwards"));
                     break;
                 }
             }
@@ -332,8 +377,8 @@ void NoteQuoting(const SchemaPlan& plan, Findings& out) {
             continue;
         }
         out.push_back({Severity::Warning, "needs-quoting",
-                       "Table " + Quoted(t.name) +
-                           ": names that SQL must quote: " + ListForMessage(names) + ".",
+                       FillIn(Tr("vorlan::ModelCheck", "Table %1: names that SQL must quote: %2."),
+                              {Quoted(t.name), ListForMessage(names)}),
                        t.itemId});
     }
 }

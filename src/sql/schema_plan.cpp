@@ -7,6 +7,7 @@
 
 #include "model/relationship.h"
 #include "model/table.h"
+#include "model/texts.h"
 #include "model/vorlan_doc.h"
 #include "sql/sql_text.h"
 
@@ -78,10 +79,22 @@ void NoteDefaults(const PlanTable& table, Findings& findings) {
     if (!used.empty()) {
         findings.push_back(
             {Severity::Warning, "default-type",
-             "Table " + Quoted(table.name) + ": " + std::to_string(used.size()) +
-                 " attribute(s) without a type get a default: " + ListForMessage(used) + ".",
+             FillIn(Tr("vorlan::ModelCheck",
+                       "Table %1: %2 attribute(s) without a type get a default: %3."),
+                    {Quoted(table.name), std::to_string(used.size()), ListForMessage(used)}),
              table.itemId});
     }
+}
+
+void NoteRenamedBridge(const Relationship& rel, const std::string& name, const std::string& base,
+                       Findings& findings) {
+    findings.push_back({Severity::Warning, "renamed-bridge",
+                        FillIn(Tr("vorlan::ModelCheck",
+                                  "The many-to-many relationship between %1 and %2 becomes the "
+                                  "table %3, since %4 is taken."),
+                               {Quoted(rel.fromTable->name), Quoted(rel.toTable->name),
+                                Quoted(name), Quoted(base)}),
+                        rel.id});
 }
 
 struct KeyRef {
@@ -121,8 +134,9 @@ void AddForeignKeys(PlanTable& table, const std::vector<KeyRef>& refs,
         c.notNull = true;
         c.source = refs[i].key;
         if (clash[i]) {
-            renamed.push_back(Quoted(refs[i].key->name) + " from " +
-                              Quoted(refs[i].dimension->name) + " as " + Quoted(c.name));
+            renamed.push_back(FillIn(
+                Tr("vorlan::ModelCheck", "%1 from %2 as %3"),
+                {Quoted(refs[i].key->name), Quoted(refs[i].dimension->name), Quoted(c.name)}));
         }
         table.foreignKeys.push_back({table.columns.size(), target, 0, false});
         table.columns.push_back(std::move(c));
@@ -130,8 +144,9 @@ void AddForeignKeys(PlanTable& table, const std::vector<KeyRef>& refs,
     if (!renamed.empty()) {
         findings.push_back(
             {Severity::Warning, "renamed-foreign-key",
-             "Table " + Quoted(table.name) +
-                 ": foreign-key columns renamed to avoid a clash: " + ListForMessage(renamed) + ".",
+             FillIn(Tr("vorlan::ModelCheck",
+                       "Table %1: foreign-key columns renamed to avoid a clash: %2."),
+                    {Quoted(table.name), ListForMessage(renamed)}),
              table.itemId});
     }
 }
@@ -291,11 +306,7 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
         bridge.role = TableRole::Bridge;
         bridge.itemId = rel.id;
         if (bridge.name != base) {
-            findings.push_back({Severity::Warning, "renamed-bridge",
-                                "The many-to-many relationship between " + Quoted(from->name) +
-                                    " and " + Quoted(to->name) + " becomes the table " +
-                                    Quoted(bridge.name) + ", since " + Quoted(base) + " is taken.",
-                                rel.id});
+            NoteRenamedBridge(rel, bridge.name, base, findings);
         }
         AddForeignKeys(bridge, {{from, from->primaryKey}, {to, to->primaryKey}}, indexOf,
                        plan.tables, findings);

@@ -1,6 +1,7 @@
 // The editor in another language: a pseudo-translation made from the sources by the toolkit's
 // own tools (every text wrapped in guillemets) is found where installed translations go and
-// changes menus, prompts, dialogs and messages; without one every text stays as written.
+// changes menus, prompts, dialogs and messages, the plain layers' messages and the command
+// line's; without one every text stays as written.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -29,9 +30,12 @@
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
 #include "dialogs/fact_tables_dialog.h"
+#include "import/classify.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
+#include "persist/document_file.h"
 #include "platform/deletion_prompts.h"
+#include "sql/model_check.h"
 
 using namespace vorlan;
 
@@ -99,6 +103,35 @@ bool Run(const QString& program, const QStringList& arguments) {
     return true;
 }
 
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The built program, in the given language, finding translations where the test put them.
+ToolRun RunVorlan(const QString& language, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), language);
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VORLAN_BINARY_DIR "/vorlan"), arguments);
+    ToolRun run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 QStringList MenuTexts(MainFrame& frame) {
     QStringList texts;
     for (QAction* action : frame.menuBar()->actions()) {
@@ -142,8 +175,12 @@ class TranslationTest : public QObject {
         QVERIFY(dir_.isValid());
         const QString texts = dir_.filePath(QStringLiteral("texts.ts"));
         const QString pseudo = dir_.filePath(QStringLiteral("vorlan_eo.ts"));
-        QVERIFY(Run(lupdate, {QStringLiteral("-silent"), QStringLiteral(VORLAN_SOURCE_DIR "/src"),
-                              QStringLiteral("-ts"), texts}));
+        // The plain layers mark their texts with Tr(context, text), read as the toolkit's
+        // translate().
+        QVERIFY(
+            Run(lupdate, {QStringLiteral("-silent"), QStringLiteral("-tr-function-alias"),
+                          QStringLiteral("translate+=Tr"), QStringLiteral(VORLAN_SOURCE_DIR "/src"),
+                          QStringLiteral("-ts"), texts}));
         QVERIFY(PseudoTranslate(texts, pseudo));
         qm_ = QDir(folder).filePath(QStringLiteral("vorlan_eo.qm"));
         QVERIFY(Run(lrelease, {QStringLiteral("-silent"), pseudo, QStringLiteral("-qm"), qm_}));
@@ -210,6 +247,67 @@ class TranslationTest : public QObject {
         QCOMPARE(asked, QStringLiteral("\u2039Save changes to Pellumo1?\u203a"));
     }
 
+    // Texts made without the toolkit: a file error, a model check finding, an import report
+    // line, the command line's errors and reports; a text's arguments go where the
+    // translation puts them.
+    void plainLayersAndTheCommandLineChange() {
+        QVERIFY(InstallTranslations(QLocale(QStringLiteral("eo"))).contains(qm_));
+        VorlanDoc unread;
+        const LoadResult folder = LoadDocumentFile(dir_.path().toStdString(), unread);
+        QCOMPARE(
+            Text(folder.message),
+            QStringLiteral("\u2039Cannot open the file \"%1\": \u2039it is a folder\u203a.\u203a")
+                .arg(dir_.path()));
+
+        VorlanDoc document;
+        auto fact = std::make_unique<FactTable>();
+        fact->name = "sales";
+        document.Add(std::move(fact));
+        const CheckResult checked = CheckModel(document);
+        const auto found =
+            std::find_if(checked.findings.begin(), checked.findings.end(),
+                         [](const Finding& f) { return f.code == "fact-without-dimensions"; });
+        QVERIFY(found != checked.findings.end());
+        QCOMPARE(Text(found->message),
+                 QStringLiteral("\u2039Fact table \"sales\" has no dimensions.\u203a"));
+
+        import::Schema schema;
+        import::TableDef sales;
+        sales.name = "sales";
+        sales.columns.push_back({"store_id", "integer", false, ""});
+        sales.foreignKeys.push_back({{"store_id"}, "", "stores", {}});
+        schema.tables.push_back(sales);
+        import::Report report;
+        import::ResolveForeignKeys(schema, report);
+        QCOMPARE(report.notes.size(), size_t(1));
+        QCOMPARE(Text(report.notes[0]),
+                 QStringLiteral("\u2039sales (store_id) references stores, which is not imported: "
+                                "kept as plain columns\u203a"));
+
+        // The program itself, whose command line is read before any application object.
+        const ToolRun refused = RunVorlan(QStringLiteral("eo"), {QStringLiteral("--json")});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.startsWith(QStringLiteral("vorlan: \u2039--json goes with --check "
+                                                       "only.\u203a\n\u2039Usage: vorlan")
+                                            .toUtf8()),
+                 refused.err.constData());
+        const QString file = dir_.filePath(QStringLiteral("sales.pmo"));
+        QVERIFY(SaveDocumentFile(document, file.toStdString()).ok);
+        const ToolRun text = RunVorlan(QStringLiteral("eo"), {QStringLiteral("--check"), file});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(text.out),
+                 QStringLiteral("\u2039warning: \u2039Fact table \"sales\" has no "
+                                "dimensions.\u203a\u203a\n"));
+        // The JSON form is data for programs: the same bytes in every language.
+        const QStringList json = {QStringLiteral("--check"), file, QStringLiteral("--json")};
+        const ToolRun translated = RunVorlan(QStringLiteral("eo"), json);
+        const ToolRun english = RunVorlan(QStringLiteral("en_US"), json);
+        QCOMPARE(translated.exitCode, 0);
+        QVERIFY2(english.out.contains("\"Fact table \\\"sales\\\" has no dimensions.\""),
+                 english.out.constData());
+        QCOMPARE(translated.out, english.out);
+    }
+
     // Without a translation for the language, every text is exactly as written.
     void englishStaysAsWritten() {
         QVERIFY(
@@ -221,6 +319,12 @@ class TranslationTest : public QObject {
                      {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
         QCOMPARE(app->MainFrameWindow()->Action(cmd::FileNew)->statusTip(),
                  QStringLiteral("Create a new document"));
+        VorlanDoc unread;
+        QCOMPARE(Text(LoadDocumentFile(dir_.path().toStdString(), unread).message),
+                 QStringLiteral("Cannot open the file \"%1\": it is a folder.").arg(dir_.path()));
+        const ToolRun refused = RunVorlan(QStringLiteral("en_US"), {QStringLiteral("--json")});
+        QVERIFY2(refused.err.startsWith("vorlan: --json goes with --check only.\nUsage: vorlan"),
+                 refused.err.constData());
     }
 
     // The toolkit's own texts (its standard buttons) come in the user's language too.

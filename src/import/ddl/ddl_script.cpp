@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/texts.h"
+
 namespace vorlan::import {
 
 namespace {
@@ -141,13 +143,16 @@ class ScriptReader {
     Schema Read() {
         ReadRange(script_.size());
         for (const auto& [kind, seen] : skipped_) {
-            report_.Add("skipped " + std::to_string(seen.count) + " " + kind +
-                        (seen.count == 1 ? " statement" : " statements") + " (first on line " +
-                        std::to_string(seen.firstLine) + ")");
+            report_.Add(
+                FillIn(seen.count == 1
+                           ? Tr("vorlan::Import", "skipped %1 %2 statement (first on line %3)")
+                           : Tr("vorlan::Import", "skipped %1 %2 statements (first on line %3)"),
+                       {std::to_string(seen.count), kind, std::to_string(seen.firstLine)}));
         }
         if (errors_ > kListedErrors) {
-            report_.Add("skipped " + std::to_string(errors_ - kListedErrors) +
-                        " more statements the parser refused");
+            report_.Add(
+                FillIn(Tr("vorlan::Import", "skipped %1 more statements the parser refused"),
+                       {std::to_string(errors_ - kListedErrors)}));
         }
         return std::move(schema_);
     }
@@ -169,8 +174,8 @@ class ScriptReader {
             const size_t at = std::min<size_t>(
                 text.size(),
                 scanned.error->cursorpos > 0 ? size_t(scanned.error->cursorpos - 1) : 0);
-            report_.Add("line " + std::to_string(LineAt(at)) + ": " + Text(scanned.error->message) +
-                        "; the script is read up to there");
+            report_.Add(FillIn(Tr("vorlan::Import", "line %1: %2; the script is read up to there"),
+                               {std::to_string(LineAt(at)), Text(scanned.error->message)}));
             pg_query_free_scan_result(scanned);
             const size_t end = at == 0 ? std::string::npos : text.rfind(';', at - 1);
             if (end != std::string::npos && end + 1 < length) {
@@ -182,7 +187,7 @@ class ScriptReader {
             nullptr, scanned.pbuf.len, reinterpret_cast<const uint8_t*>(scanned.pbuf.data));
         pg_query_free_scan_result(scanned);
         if (tokens == nullptr) {
-            report_.Add("the script could not be split into statements");
+            report_.Add(Tr("vorlan::Import", "the script could not be split into statements"));
             return;
         }
         size_t first = kNone;
@@ -241,8 +246,8 @@ class ScriptReader {
         PgQueryProtobufParseResult parsed = pg_query_parse_protobuf(statement.c_str());
         if (parsed.error != nullptr) {
             if (++errors_ <= kListedErrors) {
-                report_.Add("line " + std::to_string(line_) +
-                            ": skipped, not understood: " + Text(parsed.error->message));
+                report_.Add(FillIn(Tr("vorlan::Import", "line %1: skipped, not understood: %2"),
+                                   {std::to_string(line_), Text(parsed.error->message)}));
             }
             pg_query_free_protobuf_parse_result(parsed);
             return;
@@ -252,8 +257,9 @@ class ScriptReader {
             reinterpret_cast<const uint8_t*>(parsed.parse_tree.data));
         pg_query_free_protobuf_parse_result(parsed);
         if (tree == nullptr) {
-            report_.Add("line " + std::to_string(line_) +
-                        ": skipped, the parse tree was unreadable");
+            report_.Add(
+                FillIn(Tr("vorlan::Import", "line %1: skipped, the parse tree was unreadable"),
+                       {std::to_string(line_)}));
             return;
         }
         for (size_t i = 0; i < tree->n_stmts; ++i) {
@@ -288,7 +294,7 @@ class ScriptReader {
     }
 
     void Note(const std::string& text) {
-        report_.Add("line " + std::to_string(line_) + ": " + text);
+        report_.Add(FillIn(Tr("vorlan::Import", "line %1: %2"), {std::to_string(line_), text}));
     }
 
     TableDef* Find(const PgQuery__RangeVar* relation) {
@@ -306,7 +312,8 @@ class ScriptReader {
         const std::string name = Text(create.relation->relname);
         const TableDef* existing = schema_.FindTable(schemaName, name);
         if (existing != nullptr && existing->schema == schemaName) {
-            Note("table " + QualifiedName(*existing) + " is created again: the second is skipped");
+            Note(FillIn(Tr("vorlan::Import", "table %1 is created again: the second is skipped"),
+                        {QualifiedName(*existing)}));
             return;
         }
         TableDef table;
@@ -319,8 +326,8 @@ class ScriptReader {
             } else if (element.node_case == PG_QUERY__NODE__NODE_CONSTRAINT) {
                 AddConstraint(table, *element.constraint);
             } else {
-                Note("a part of table " + QualifiedName(table) + " is not read (" +
-                     FieldName(element) + ")");
+                Note(FillIn(Tr("vorlan::Import", "a part of table %1 is not read (%2)"),
+                            {QualifiedName(table), FieldName(element)}));
             }
         }
         schema_.tables.push_back(std::move(table));
@@ -334,8 +341,9 @@ class ScriptReader {
 
     void AddColumn(TableDef& table, const PgQuery__ColumnDef& def) {
         if (table.FindColumn(Text(def.colname)) != nullptr) {
-            Note("column " + Text(def.colname) + " of " + QualifiedName(table) +
-                 " is defined twice: the second is skipped");
+            Note(FillIn(
+                Tr("vorlan::Import", "column %1 of %2 is defined twice: the second is skipped"),
+                {Text(def.colname), QualifiedName(table)}));
             return;
         }
         Column column;
@@ -372,15 +380,17 @@ class ScriptReader {
 
     void SetPrimaryKey(TableDef& table, std::vector<std::string> columns) {
         if (!table.primaryKey.empty()) {
-            Note(QualifiedName(table) + " has a second primary key: it is skipped");
+            Note(FillIn(Tr("vorlan::Import", "%1 has a second primary key: it is skipped"),
+                        {QualifiedName(table)}));
             return;
         }
         for (const std::string& name : columns) {
             if (Column* column = table.FindColumn(name)) {
                 column->notNull = true;  // as the engine makes key columns
             } else {
-                Note("the primary key of " + QualifiedName(table) + " names a missing column " +
-                     name + ": it is skipped");
+                Note(FillIn(Tr("vorlan::Import",
+                               "the primary key of %1 names a missing column %2: it is skipped"),
+                            {QualifiedName(table), name}));
                 return;
             }
         }
@@ -411,7 +421,8 @@ class ScriptReader {
     void ReadAlter(const PgQuery__AlterTableStmt& alter) {
         TableDef* table = Find(alter.relation);
         if (table == nullptr) {
-            Note("ALTER TABLE of a table the script has not created: skipped");
+            Note(
+                Tr("vorlan::Import", "ALTER TABLE of a table the script has not created: skipped"));
             return;
         }
         for (size_t i = 0; i < alter.n_cmds; ++i) {
@@ -431,7 +442,8 @@ class ScriptReader {
                     column->notNull = true;
                 }
             } else {
-                Note("a change of " + QualifiedName(*table) + " is not read: skipped");
+                Note(FillIn(Tr("vorlan::Import", "a change of %1 is not read: skipped"),
+                            {QualifiedName(*table)}));
             }
         }
     }
@@ -457,7 +469,7 @@ class ScriptReader {
         TableDef* table = schema_.FindTable(schemaName, tableName);
         Column* target = table != nullptr && onColumn ? table->FindColumn(column) : nullptr;
         if (table == nullptr || (onColumn && target == nullptr)) {
-            Note("comment on something the script has not created: skipped");
+            Note(Tr("vorlan::Import", "comment on something the script has not created: skipped"));
         } else if (onColumn) {
             target->comment = Text(comment.comment);
         } else {
@@ -484,9 +496,9 @@ Schema ReadDdlScript(std::string_view script, Report& report) {
     const size_t nul = text.find('\0');
     if (nul != std::string::npos) {
         text.resize(nul);
-        report.Add("the script holds a NUL byte on line " +
-                   std::to_string(1 + std::count(text.begin(), text.end(), '\n')) +
-                   ": it is read up to there");
+        report.Add(FillIn(
+            Tr("vorlan::Import", "the script holds a NUL byte on line %1: it is read up to there"),
+            {std::to_string(1 + std::count(text.begin(), text.end(), '\n'))}));
     }
     return ScriptReader(text, report).Read();
 }
@@ -510,23 +522,24 @@ bool ReadDdlScriptFile(const std::string& path, Schema& schema, Report& report,
                        std::string& error) {
     std::ifstream file(SystemPath(path), std::ios::binary);
     if (!file) {
-        error = path + ": cannot be opened";
+        error = FillIn(Tr("vorlan::Import", "%1: cannot be opened"), {path});
         return false;
     }
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     if (size < 0) {
-        error = path + ": cannot be read";
+        error = FillIn(Tr("vorlan::Import", "%1: cannot be read"), {path});
         return false;
     }
     if (std::uintmax_t(size) > kMaxScriptBytes) {
-        error = path + ": too large for a schema script (over 256 MiB)";
+        error = FillIn(Tr("vorlan::Import", "%1: too large for a schema script (over 256 MiB)"),
+                       {path});
         return false;
     }
     std::string bytes(size_t(size), '\0');
     file.seekg(0);
     if (!file.read(bytes.data(), size)) {
-        error = path + ": cannot be read";
+        error = FillIn(Tr("vorlan::Import", "%1: cannot be read"), {path});
         return false;
     }
     schema = ReadDdlScript(bytes, report);

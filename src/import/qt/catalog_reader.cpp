@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 
+#include "model/texts.h"
+
 namespace vorlan::import {
 
 namespace {
@@ -43,22 +45,22 @@ class Catalog {
 
     std::optional<QSqlQuery> Run(const QString& sql, const QVariantList& values) {
         if (Cancelled(request_)) {
-            error_ = "the import was cancelled";
+            error_ = Tr("vorlan::Import", "the import was cancelled");
             return std::nullopt;
         }
         QSqlQuery query(db_);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
-            error_ = "the catalog of " + DescribeSource(request_.address) +
-                     " cannot be read: " + ErrorText(query.lastError());
+            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
+                            {DescribeSource(request_.address), ErrorText(query.lastError())});
             return std::nullopt;
         }
         for (const QVariant& value : values) {
             query.addBindValue(value);
         }
         if (!query.exec()) {
-            error_ = "the catalog of " + DescribeSource(request_.address) +
-                     " cannot be read: " + ErrorText(query.lastError());
+            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
+                            {DescribeSource(request_.address), ErrorText(query.lastError())});
             return std::nullopt;
         }
         return query;
@@ -66,7 +68,7 @@ class Catalog {
 
     bool Next(QSqlQuery& query) {
         if (Cancelled(request_)) {
-            error_ = "the import was cancelled";
+            error_ = Tr("vorlan::Import", "the import was cancelled");
             return false;
         }
         return query.next();
@@ -78,8 +80,8 @@ class Catalog {
             return false;
         }
         if (query.lastError().isValid()) {
-            error_ = "the catalog of " + DescribeSource(request_.address) +
-                     " cannot be read: " + ErrorText(query.lastError());
+            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
+                            {DescribeSource(request_.address), ErrorText(query.lastError())});
             return false;
         }
         return true;
@@ -318,7 +320,8 @@ bool ReadMariaDb(QSqlDatabase& db, const CatalogRequest& request, Schema& schema
         auto current = catalog.Run("SELECT DATABASE()", {});
         if (!current || !catalog.Next(*current)) {
             if (error.empty()) {
-                error = "the catalog of " + DescribeSource(request.address) + " cannot be read";
+                error = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read"),
+                               {DescribeSource(request.address)});
             }
             return false;
         }
@@ -434,16 +437,16 @@ bool Configure(QSqlDatabase& db, const CatalogRequest& request, std::string& err
     if (address.kind == SourceKind::SqliteFile) {
         QFileInfo info(Q(address.path));
         if (!info.exists()) {
-            error = address.path + ": no such file";
+            error = FillIn(Tr("vorlan::Import", "%1: no such file"), {address.path});
             return false;
         }
         QFile file(info.filePath());
         if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            error = address.path + ": cannot be read";
+            error = FillIn(Tr("vorlan::Import", "%1: cannot be read"), {address.path});
             return false;
         }
         if (file.read(16) != QByteArray("SQLite format 3\0", 16)) {
-            error = address.path + ": not a SQLite database";
+            error = FillIn(Tr("vorlan::Import", "%1: not a SQLite database"), {address.path});
             return false;
         }
         db.setDatabaseName(info.filePath());
@@ -464,7 +467,8 @@ bool Configure(QSqlDatabase& db, const CatalogRequest& request, std::string& err
         QString options = "connect_timeout=" + timeout;
         if (!address.service.empty()) {
             if (!PlainOptionValue(address.service)) {
-                error = "the service name may hold only letters, digits, '_', '-' and '.'";
+                error = Tr("vorlan::Import",
+                           "the service name may hold only letters, digits, '_', '-' and '.'");
                 return false;
             }
             options += ";service=" + Q(address.service);
@@ -476,7 +480,8 @@ bool Configure(QSqlDatabase& db, const CatalogRequest& request, std::string& err
         "MYSQL_OPT_CONNECT_TIMEOUT=" + timeout + ";MYSQL_OPT_READ_TIMEOUT=" + queryTimeout;
     if (!address.host.empty() && address.host[0] == '/') {
         if (!PlainOptionValue(address.host)) {
-            error = "the socket path may hold only letters, digits, '_', '-', '.' and '/'";
+            error = Tr("vorlan::Import",
+                       "the socket path may hold only letters, digits, '_', '-', '.' and '/'");
             return false;
         }
         options += ";UNIX_SOCKET=" + Q(address.host);
@@ -494,8 +499,9 @@ bool ReadCatalog(const CatalogRequest& request, Schema& schema, std::string& err
     error.clear();
     const Driver driver = DriverFor(request.address.kind);
     if (!QSqlDatabase::isDriverAvailable(driver.name)) {
-        error = std::string("the ") + driver.title + " driver of Qt SQL is not installed (" +
-                "Debian package " + driver.package + ")";
+        error = FillIn(
+            Tr("vorlan::Import", "the %1 driver of Qt SQL is not installed (Debian package %2)"),
+            {driver.title, driver.package});
         return false;
     }
     const QString connection = "vorlan-import-" + QUuid::createUuid().toString(QUuid::Id128);
@@ -504,8 +510,8 @@ bool ReadCatalog(const CatalogRequest& request, Schema& schema, std::string& err
         QSqlDatabase db = QSqlDatabase::addDatabase(driver.name, connection);
         if (Configure(db, request, error)) {
             if (!db.open()) {
-                error = "cannot connect to " + DescribeSource(request.address) + ": " +
-                        ErrorText(db.lastError());
+                error = FillIn(Tr("vorlan::Import", "cannot connect to %1: %2"),
+                               {DescribeSource(request.address), ErrorText(db.lastError())});
             } else {
                 if (request.address.kind == SourceKind::PostgreSql) {
                     // A slow catalog is stopped by the server rather than hanging the import.
