@@ -203,12 +203,12 @@ void MainFrame::BuildMenus() {
     for (const PopupDef& def : DocumentMenu()) {
         documentMenus_ << BuildPopup(def);
     }
-    const std::pair<int, const char*> hidden[] = {{cmd::MoveLeft, "Move Left"},
-                                                  {cmd::MoveUp, "Move Up"},
-                                                  {cmd::MoveRight, "Move Right"},
-                                                  {cmd::MoveDown, "Move Down"}};
+    const std::pair<int, const char*> hidden[] = {{cmd::MoveLeft, QT_TR_NOOP("Move Left")},
+                                                  {cmd::MoveUp, QT_TR_NOOP("Move Up")},
+                                                  {cmd::MoveRight, QT_TR_NOOP("Move Right")},
+                                                  {cmd::MoveDown, QT_TR_NOOP("Move Down")}};
     for (const auto& [id, text] : hidden) {
-        MakeAction(id, QString::fromLatin1(text));
+        MakeAction(id, tr(text));
     }
 
     // Each command gets all its keys; the one the menu names comes first so that Qt shows it.
