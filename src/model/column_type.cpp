@@ -168,6 +168,7 @@ TypeParse ParseColumnType(std::string_view text) {
     const TypeInfo* info = InfoNamed(base);
     const std::string shown(text.substr(0, 80));
     if (info == nullptr) {
+        //: The part before the semicolon is shown beside the type box, the whole text as its tip.
         return Refuse(
             FillIn(Tr("vorlan::ColumnType", "\"%1\" is not a column type; use one of: %2."),
                    {shown, KnownList()}));
