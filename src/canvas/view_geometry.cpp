@@ -54,6 +54,9 @@ ScrollSpan ReachSpan(std::optional<AxisExtent> items, double span, double zoom, 
 }
 
 std::optional<Rect> ItemBounds(const VorlanDoc& doc, bool selectedOnly) {
+    if (!selectedOnly) {
+        return doc.Extent();
+    }
     Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     bool any = false;
     for (const DiagramItem* item : doc.GetItems()) {

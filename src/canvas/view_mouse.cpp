@@ -60,7 +60,7 @@ Point VorlanView::CanvasPoint(const QMouseEvent* event) const {
 }
 
 DiagramItem* VorlanView::PickItem(Point p) {
-    for (DiagramItem* item : document_.GetItems()) {
+    for (DiagramItem* item : document_.ItemsMeeting(PointReach(p))) {
         if (item->TypeCode() == kRelationshipCode) {
             auto* rel = static_cast<Relationship*>(item);
             const RelationshipPart part = rel->HitPart(p);
@@ -78,7 +78,7 @@ DiagramItem* VorlanView::PickItem(Point p) {
 }
 
 DiagramItem* VorlanView::FrontHit(Point p) const {
-    for (DiagramItem* item : document_.GetItems()) {
+    for (DiagramItem* item : document_.ItemsMeeting(PointReach(p))) {
         if (item->HitTest(p)) {
             return item;
         }
@@ -88,7 +88,7 @@ DiagramItem* VorlanView::FrontHit(Point p) const {
 
 DiagramItem* VorlanView::BackHit(Point p) const {
     DiagramItem* found = nullptr;
-    for (DiagramItem* item : document_.GetItems()) {
+    for (DiagramItem* item : document_.ItemsMeeting(PointReach(p))) {
         if (item->HitTest(p)) {
             found = item;
         }
@@ -271,7 +271,9 @@ void VorlanView::SelectDrag(Point p) {
 void VorlanView::Hover(Point p) {
     bool hoverChanged = false;
     const QCursor AppResources::*cursor = nullptr;
-    for (DiagramItem* item : document_.GetItems()) {
+    // Only what is under the pointer can set the cursor, and only labels that show a hover
+    // state can change theirs; the rest of the list is left alone as before.
+    for (DiagramItem* item : document_.HoverCandidates(p)) {
         switch (item->TypeCode()) {
             case kRelationshipCode:
                 if (static_cast<Relationship*>(item)->HitPart(p) != RelationshipPart::None) {

@@ -55,13 +55,17 @@ void VorlanView::paintEvent(QPaintEvent* event) {
         overlay.rubberBanding = rubberBanding;
         overlay.rubberBandAnchor = rubberBandAnchor;
         overlay.rubberBandCorner = rubberBandCorner;
+        // Only what can show in the window is drawn.
         if (zoom_ == 1.0) {
             PaintCanvas(dc, document_, overlay, canvasOrigin, area.width(), area.height(),
-                        app_.printing);
+                        app_.printing, true);
         } else {
             dc.SetTextMapping();
+            const Rect shown = VisibleCanvasRect();
+            const ReachBox visible =
+                Grown(ReachBox{shown.left, shown.top, shown.right, shown.bottom}, 2);
             PaintItemsAndOverlay(dc, document_, overlay, app_.printing,
-                                 DrawsOutlines(Draw().rowPitch, zoom_));
+                                 DrawsOutlines(Draw().rowPitch, zoom_), &visible);
         }
     }
     ++paintCount_;

@@ -67,7 +67,7 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     }
     findBar_ = new FindBar(*this);
     LayoutBars();
-    itemBounds_ = ItemBounds(document_, false);
+    itemBounds_ = document_.Extent();
     UpdateReach();
     if (document_.Metrics() == nullptr) {
         document_.SetTextMetrics(std::make_shared<FixedTextMetrics>(Draw().rowPitch));
@@ -86,7 +86,7 @@ void VorlanView::OnDocumentChanged(const DocumentChange& change) {
     // Another view's edit, an Undo or a dialog may have taken items this view holds.
     ForgetDeletedItems();
     // Moves, additions, deletions and loads change how far the bars reach.
-    itemBounds_ = ItemBounds(document_, false);
+    itemBounds_ = document_.Extent();
     UpdateReach();
     findBar_->MarkStale();
     Repaint();

@@ -73,6 +73,9 @@ void VorlanDoc::Record(std::unique_ptr<Change> change) {
     if (open_->changes.empty() || !open_->changes.back()->MergeWith(*change)) {
         open_->changes.push_back(std::move(change));
     }
+    if (!recordingMove_) {
+        layoutAll_ = true;
+    }
     pending_.content = true;
 }
 
@@ -81,8 +84,10 @@ void VorlanDoc::EndEdit() {
         return;
     }
     // Layout follows changes: an edit that changed nothing leaves the document as it is.
+    // The outermost end lays out everything, as after any edit; the ends of a drag's moves
+    // inside it only what each move touched, which is all a move can change.
     if (open_ && !open_->changes.empty()) {
-        LayoutIntoStep();
+        LayoutIntoStep(editDepth_ == 1 || layoutAll_);
     }
     if (open_ && !open_->changes.empty() && !modified_) {
         modified_ = true;
@@ -154,19 +159,33 @@ void VorlanDoc::Redo() {
 
 namespace {
 
-template <typename Fitted>
-void RunLayout(const std::deque<std::unique_ptr<DiagramItem>>& items, const TextMetrics& metrics,
-               Fitted fitted) {
+DiagramItem* Raw(const std::unique_ptr<DiagramItem>& item) {
+    return item.get();
+}
+DiagramItem* Raw(DiagramItem* item) {
+    return item;
+}
+
+// Lays out the items; `resized` hears of every table whose size it changed, `fitted` of every
+// relationship whose ends it moved.
+template <typename Items, typename Resized, typename Fitted>
+void RunLayout(const Items& items, const TextMetrics& metrics, Resized resized, Fitted fitted) {
     const int32_t pitch = metrics.RowPitch();
-    for (const auto& item : items) {
+    for (const auto& entry : items) {
+        DiagramItem* item = Raw(entry);
         if (item->IsTable()) {
             auto& table = static_cast<Table&>(*item);
             const RowBox box = LayoutTable(table, DrawnRowCount(table), pitch);
-            table.headerHeight = box.header;
-            table.height = ClampToInt32(int64_t{box.bodyBottom} - table.y);
+            const int32_t height = ClampToInt32(int64_t{box.bodyBottom} - table.y);
+            if (table.headerHeight != box.header || table.height != height) {
+                table.headerHeight = box.header;
+                table.height = height;
+                resized(table);
+            }
         }
     }
-    for (const auto& item : items) {
+    for (const auto& entry : items) {
+        DiagramItem* item = Raw(entry);
         if (item->TypeCode() == kRelationshipCode) {
             auto& rel = static_cast<Relationship&>(*item);
             const Point from = rel.fromPoint;
@@ -183,21 +202,36 @@ void RunLayout(const std::deque<std::unique_ptr<DiagramItem>>& items, const Text
 }  // namespace
 
 void VorlanDoc::Relayout() {
+    // Direct changes may have moved anything: the spatial index is taken afresh.
+    TouchAllBounds();
     if (metrics_ != nullptr) {
-        RunLayout(items_, *metrics_, [](Relationship&, const ItemGeometry&) {});
+        RunLayout(
+            items_, *metrics_, [](Table&) {}, [](Relationship&, const ItemGeometry&) {});
     }
 }
 
-void VorlanDoc::LayoutIntoStep() {
+void VorlanDoc::LayoutIntoStep(bool all) {
+    std::vector<DiagramItem*> scope = std::move(layoutScope_);
+    layoutScope_.clear();
+    layoutAll_ = false;
     if (metrics_ == nullptr) {
         return;
     }
     std::vector<GeometryChange::Entry> fitted;
-    RunLayout(items_, *metrics_, [&](Relationship& rel, const ItemGeometry& before) {
+    auto resized = [&](Table& table) { TouchBounds(&table); };
+    auto fit = [&](Relationship& rel, const ItemGeometry& before) {
+        TouchBounds(&rel);
         fitted.push_back({rel.handle_, before, GeometryOf(rel)});
-    });
+    };
+    if (all) {
+        RunLayout(items_, *metrics_, resized, fit);
+    } else {
+        RunLayout(scope, *metrics_, resized, fit);
+    }
     if (!fitted.empty()) {
         Record(std::make_unique<GeometryChange>(std::move(fitted)));
+        // The layout's own record asks for no further layout.
+        layoutAll_ = false;
     }
 }
 
@@ -216,6 +250,7 @@ void VorlanDoc::RecordContent(ItemHandle handle, const ItemContent& before) {
     if (after == before) {
         return;
     }
+    TouchBounds(handle);
     Record(std::make_unique<ContentChange>(handle, before, std::move(after)));
 }
 
@@ -268,7 +303,11 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
         }
     }
     if (!entries.empty()) {
+        // A move changes nothing the layout reads but the places of what it moved.
+        recordingMove_ = true;
         Record(std::make_unique<GeometryChange>(std::move(entries)));
+        recordingMove_ = false;
+        layoutScope_.insert(layoutScope_.end(), touched.begin(), touched.end());
     }
     EndEdit();
     return count;
@@ -305,11 +344,13 @@ void EditGeometry(VorlanDoc& doc, DiagramItem* item, const char* name, Change ch
 
 void VorlanDoc::EditDragPart(ItemHandle handle, RelationshipPart part, Point point) {
     auto* rel = ResolveAs<Relationship>(handle, kRelationshipCode);
+    TouchBounds(rel);
     EditGeometry(*this, rel, "Reshape", [&] { rel->DragPart(part, point); });
 }
 
 void VorlanDoc::EditResizeLabel(ItemHandle handle, int32_t dx, int32_t dy) {
     auto* label = ResolveAs<TextLabel>(handle, kLabelCode);
+    TouchBounds(label);
     EditGeometry(*this, label, "Resize", [&] { label->ResizeBy(dx, dy); });
 }
 
@@ -321,7 +362,20 @@ void VorlanDoc::EditSelect(ItemHandle handle, bool selected) {
 
 bool VorlanDoc::UpdateHover(ItemHandle handle, Point point) {
     auto* label = ResolveAs<TextLabel>(handle, kLabelCode);
-    return label != nullptr && label->UpdateHover(point);
+    if (label == nullptr) {
+        return false;
+    }
+    const bool changed = label->UpdateHover(point);
+    // Kept while the label may show a hover state, so that a later hover far away can still
+    // clear it without asking every label.
+    const bool shows = label->hot || label->grip != LabelGrip::None;
+    const auto it = std::find(hoverLabels_.begin(), hoverLabels_.end(), handle);
+    if (shows && it == hoverLabels_.end()) {
+        hoverLabels_.push_back(handle);
+    } else if (!shows && it != hoverLabels_.end()) {
+        hoverLabels_.erase(it);
+    }
+    return changed;
 }
 
 void VorlanDoc::EditDeleteSelection(const std::string& stepName) {

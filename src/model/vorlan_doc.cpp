@@ -83,6 +83,7 @@ void VorlanDoc::IndexAdd(DiagramItem* item) {
     item->indexedId_ = item->id;
     byId_[item->id].Insert(item);
     TakeSlot(item);
+    TouchBounds(item);
 }
 
 void VorlanDoc::TakeSlot(DiagramItem* item) {
@@ -110,6 +111,7 @@ void VorlanDoc::ReserveIndex(size_t more) {
 }
 
 void VorlanDoc::IndexRemove(DiagramItem* item) {
+    TouchBounds(item);
     if (item->handle_ != 0 && item->handle_ <= slots_.size() && slots_[item->handle_ - 1] == item) {
         slots_[item->handle_ - 1] = nullptr;
     }
@@ -355,6 +357,17 @@ int32_t VorlanDoc::MoveSelected(int32_t dx, int32_t dy) {
         if (item->selected) {
             item->MoveBy(dx, dy);
             ++count;
+            TouchBounds(item.get());
+            if (item->IsTable()) {
+                // Its relationships' ends went with it.
+                const auto& table = static_cast<const Table&>(*item);
+                for (const Relationship* rel : table.incoming) {
+                    TouchBounds(rel);
+                }
+                for (const Relationship* rel : table.outgoing) {
+                    TouchBounds(rel);
+                }
+            }
         }
     }
     if (count > 0) {
@@ -370,7 +383,8 @@ void VorlanDoc::SelectAll(bool flag) {
 }
 
 void VorlanDoc::SelectInRect(const Rect& rect) {
-    for (const auto& item : items_) {
+    // An item inside the rect meets it, so the index finds every one that can be selected.
+    for (DiagramItem* item : ItemsMeeting(ReachBox{rect.left, rect.top, rect.right, rect.bottom})) {
         item->SelectIfInside(rect);
     }
 }

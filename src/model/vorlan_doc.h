@@ -14,6 +14,7 @@
 #include "model/history.h"
 #include "model/item_state.h"
 #include "model/layout.h"
+#include "model/spatial_index.h"
 
 namespace vorlan {
 
@@ -200,6 +201,15 @@ class VorlanDoc {
     void Redo();
     const History& GetHistory() const { return history_; }
 
+    // --- Where items are: answered from a spatial index that every change keeps current ---
+    // The items whose reach (ItemReach) meets the area, front to back as in the list.
+    ItemList ItemsMeeting(const ReachBox& area) const;
+    // What a hover at the point must ask, front to back: the items there and every label
+    // that still shows a hover state from an earlier point.
+    ItemList HoverCandidates(Point point) const;
+    // The union of the items' bounds (AddToBounds), or none for an empty document.
+    std::optional<Rect> Extent() const;
+
     // --- Listeners ---
     int AddListener(std::function<void(const DocumentChange&)> listener);
     void RemoveListener(int token);
@@ -235,10 +245,20 @@ class VorlanDoc {
     void Record(std::unique_ptr<Change> change);
 
   private:
+    // The item's place in the spatial index is out of date; it is brought up to date when
+    // the index is next asked.
+    void TouchBounds(ItemHandle handle);
+    void TouchBounds(const DiagramItem* item);
+    void TouchAllBounds();
+    void FlushBounds() const;
+    void StoreBounds(const DiagramItem& item) const;
+    void DropBounds(ItemHandle handle) const;
+
     void Notify(const DocumentChange& change);
     void ApplyModifiedFromHistory();
-    // Layout inside an edit: relationship ends it fits become part of the step.
-    void LayoutIntoStep();
+    // Layout inside an edit: relationship ends it fits become part of the step. `all` lays
+    // out every item; else only what the moves since the last layout touched.
+    void LayoutIntoStep(bool all);
     template <typename Move>
     int32_t RecordMove(Move move, bool nudge);
     template <typename Match>
@@ -325,6 +345,27 @@ class VorlanDoc {
     std::vector<std::pair<int, std::function<void(const DocumentChange&)>>> listeners_;
     int nextListener_ = 1;
     std::shared_ptr<const TextMetrics> metrics_;
+    // What the next layout inside an edit must cover: everything, or the items of the moves
+    // since the last one (a drag's step lays out only what it moved).
+    bool layoutAll_ = false;
+    bool recordingMove_ = false;
+    std::vector<DiagramItem*> layoutScope_;
+
+    // The spatial index, brought up to date lazily from the handles touched since.
+    struct ItemBoundsEntry {
+        Rect bounds;
+        bool present = false;
+    };
+    mutable SpatialIndex spatial_;
+    mutable std::vector<ItemBoundsEntry> bounds_;  // by handle - 1
+    mutable std::vector<ItemHandle> boundsDirty_;
+    mutable std::vector<uint8_t> boundsMarked_;  // by handle - 1
+    mutable bool boundsAll_ = true;
+    mutable size_t boundsCount_ = 0;
+    mutable Rect extent_;
+    mutable bool extentValid_ = false;
+    // Labels whose hover state (hot or a grip) may be set.
+    std::vector<ItemHandle> hoverLabels_;
 };
 
 }  // namespace vorlan

@@ -24,7 +24,12 @@ int32_t Shift(int32_t value, int32_t by) {
 }  // namespace
 
 void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines) {
-    const ItemList items = doc.GetItems();
+    DrawItemsIn(dc, doc, nullptr, printing, outlines);
+}
+
+void DrawItemsIn(DrawContext& dc, VorlanDoc& doc, const ReachBox* area, bool printing,
+                 bool outlines) {
+    const ItemList items = area != nullptr ? doc.ItemsMeeting(*area) : doc.GetItems();
     ItemRenderer renderer(dc, printing);
     renderer.SetOutlinesOnly(outlines);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -36,22 +41,27 @@ void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines) {
 }
 
 void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, Point canvasOrigin,
-                 int32_t width, int32_t height, bool printing) {
+                 int32_t width, int32_t height, bool printing, bool culled) {
     dc.SetTextMapping();
     dc.FillRect(0, 0, width, height, dc.BackgroundColor());
     dc.SetWindowOrigin(WrapAdd(0, -int64_t{canvasOrigin.x}), WrapAdd(0, -int64_t{canvasOrigin.y}));
-    PaintItemsAndOverlay(dc, doc, overlay, printing, false);
+    // A unit of slack on each side, as the drawing context allows against rounding.
+    const ReachBox area{ClampToInt32(-int64_t{canvasOrigin.x} - 1),
+                        ClampToInt32(-int64_t{canvasOrigin.y} - 1),
+                        ClampToInt32(-int64_t{canvasOrigin.x} + width + 1),
+                        ClampToInt32(-int64_t{canvasOrigin.y} + height + 1)};
+    PaintItemsAndOverlay(dc, doc, overlay, printing, false, culled ? &area : nullptr);
 }
 
 void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
-                          bool printing, bool outlines) {
+                          bool printing, bool outlines, const ReachBox* area) {
     if (overlay.connecting) {
         // Before the items, so that tables and labels cover the rubber line.
         dc.SelectPen(SharedPen::RedPen);
         dc.MoveTo(overlay.connectStart.x, overlay.connectStart.y);
         dc.LineTo(overlay.connectEnd.x, overlay.connectEnd.y);
     }
-    DrawAll(dc, doc, printing, outlines);
+    DrawItemsIn(dc, doc, area, printing, outlines);
     if (overlay.rubberBanding) {
         const Rect box = NormalizedRect(overlay.rubberBandAnchor, overlay.rubberBandCorner);
         dc.SelectStock(StockObject::HollowBrush);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/geometry.h"
+#include "model/spatial_index.h"
 #include "platform/draw_context.h"
 
 namespace vorlan {
@@ -22,16 +23,21 @@ struct CanvasOverlay {
 // Both passes over a snapshot of the items, back to front: relationships, then tables and labels.
 // `outlines` draws tables as frames and header bands only, for scales too small for their text.
 void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines = false);
+// As DrawAll, for the items that can show in `area` (canvas units) only; none draws them all.
+void DrawItemsIn(DrawContext& dc, VorlanDoc& doc, const ReachBox* area, bool printing,
+                 bool outlines);
 
 // Paints the visible canvas into an off-screen context of width x height pixels whose pixel p
 // shows canvas point p - canvasOrigin. The caller owns the image and the copy to the window.
+// `culled` leaves out the items that cannot show in the picture.
 void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, Point canvasOrigin,
-                 int32_t width, int32_t height, bool printing);
+                 int32_t width, int32_t height, bool printing, bool culled = false);
 
 // The items and the overlay in the canvas units of the context's current mapping, which the
 // caller has set up (a zoomed view scales its painter); nothing is cleared first.
+// With `area`, only the items that can show in it are drawn.
 void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
-                          bool printing, bool outlines);
+                          bool printing, bool outlines, const ReachBox* area = nullptr);
 
 // The area of the whole diagram with a margin of 5; for an empty document the start values
 // widened by 5 (left far right of right).

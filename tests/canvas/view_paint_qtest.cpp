@@ -1,8 +1,11 @@
 // Painting: the canvas mapping, the overlays around the items and the second painting.
 
+#include <QPainter>
 #include <QTest>
 
 #include "canvas_test_support.h"
+#include "platform/qt_draw_context.h"
+#include "render/view_painting.h"
 
 using namespace vorlan;
 using namespace vorlan::viewtest;
@@ -27,6 +30,7 @@ class ViewPaintTest : public QObject {
     void rubberLineUnderItemsSelectionBoxOver();
     void layoutNeedsNoPainting();
     void frameCoversWholeCanvasArea();
+    void leavingOutWhatIsOutOfSightChangesNoPixel();
 };
 
 void ViewPaintTest::canvasPointShownAtOriginOffset() {
@@ -139,4 +143,70 @@ void ViewPaintTest::frameCoversWholeCanvasArea() {
 }
 
 QTEST_MAIN(ViewPaintTest)
+void ViewPaintTest::leavingOutWhatIsOutOfSightChangesNoPixel() {
+    ViewHarness h(QSize(300, 220));
+    VorlanView& v = *h.view;
+    // Tables, labels and relationships around and across every edge of the window at the
+    // scrolls below, selected ones with their dots, long lines reaching in from far away.
+    std::vector<Table*> tables;
+    for (int i = 0; i < 36; ++i) {
+        const int32_t x = -500 + (i % 6) * 170 + (i * 37) % 60;
+        const int32_t y = -400 + (i / 6) * 150 + (i * 53) % 50;
+        Table* t = i % 2 == 0 ? static_cast<Table*>(h.AddDimension("dim", x, y))
+                              : static_cast<Table*>(h.AddFact("fact", x, y));
+        t->AddAttributeNamed("a rather long attribute name");
+        t->selected = i % 5 == 0;
+        tables.push_back(t);
+    }
+    for (size_t i = 0; i + 7 < tables.size(); i += 2) {
+        h.Join(*tables[i], *tables[i + 7],
+               i % 4 == 0 ? RelationshipKind::ManyToMany : RelationshipKind::OneToMany)
+            ->selected = i % 3 == 0;
+    }
+    // Selected tables just past the left edge at the first scroll, whose dots may reach in.
+    for (int32_t d = 0; d < 6; ++d) {
+        Table* t = h.AddDimension("edge", -TableWidth - d, 20 + 30 * d);
+        t->selected = true;
+    }
+    h.AddLabel(-60, 150, 400, 40)->selected = true;
+    h.AddLabel(280, -30, 60, 300);
+    h.doc.Relayout();
+    const struct {
+        double zoom;
+        Point origin;  // where canvas point (0, 0) is shown
+    } cases[] = {{1.0, {0, 0}},     {1.0, {-130, -95}}, {1.0, {240, 180}}, {1.0, {-37, 113}},
+                 {0.35, {100, 90}}, {0.35, {40, -40}},  {2.5, {300, 200}}, {2.5, {-400, 650}}};
+    for (const auto& c : cases) {
+        v.SetZoom(c.zoom, QPointF(0, 0));
+        v.ScrollByPixels(v.canvasOrigin.x - c.origin.x, v.canvasOrigin.y - c.origin.y);
+        v.repaint();
+        const QImage& shown = v.ShownFrame();
+        // The same picture with every item drawn.
+        QImage whole(shown.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&whole);
+            const bool zoomed = v.Zoom() != 1.0;
+            if (zoomed) {
+                painter.fillRect(whole.rect(), Qt::white);
+                painter.setTransform(
+                    QTransform(v.Zoom(), 0, 0, v.Zoom(), v.canvasOrigin.x, v.canvasOrigin.y));
+            }
+            QtDrawContext dc(painter, h.resources->draw);
+            if (!zoomed) {
+                PaintCanvas(dc, h.doc, CanvasOverlay{}, v.canvasOrigin, whole.width(),
+                            whole.height(), false);
+            } else {
+                dc.SetTextMapping();
+                PaintItemsAndOverlay(dc, h.doc, CanvasOverlay{}, false,
+                                     DrawsOutlines(h.resources->draw.rowPitch, v.Zoom()));
+            }
+        }
+        QVERIFY2(DarkBounds(whole) != QRect(), "the window shows something");
+        QVERIFY2(shown == whole, qPrintable(QString("zoom %1 at %2, %3")
+                                                .arg(v.Zoom())
+                                                .arg(v.canvasOrigin.x)
+                                                .arg(v.canvasOrigin.y)));
+    }
+}
+
 #include "view_paint_qtest.moc"

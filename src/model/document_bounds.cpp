@@ -1,0 +1,175 @@
+// Where the document's items are: the spatial index over their reach and the extent of their
+// bounds, kept current from the handles that changes touch.
+#include <algorithm>
+
+#include "model/vorlan_doc.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr Rect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+Rect BoundsOf(const DiagramItem& item) {
+    Rect r = kNoBounds;
+    item.AddToBounds(r);
+    return r;
+}
+
+bool OnEdge(const Rect& r, const Rect& extent) {
+    return r.left == extent.left || r.top == extent.top || r.right == extent.right ||
+           r.bottom == extent.bottom;
+}
+
+}  // namespace
+
+void VorlanDoc::TouchBounds(ItemHandle handle) {
+    if (boundsAll_ || handle == 0) {
+        return;
+    }
+    if (handle > boundsMarked_.size()) {
+        boundsMarked_.resize(handle, 0);
+    }
+    if (boundsMarked_[handle - 1] != 0) {
+        return;
+    }
+    boundsMarked_[handle - 1] = 1;
+    boundsDirty_.push_back(handle);
+    if (boundsDirty_.size() > items_.size() + 64) {
+        // More touched than there are items: taking them all afresh is cheaper.
+        TouchAllBounds();
+    }
+}
+
+void VorlanDoc::TouchBounds(const DiagramItem* item) {
+    if (item != nullptr) {
+        TouchBounds(item->handle_);
+    }
+}
+
+void VorlanDoc::TouchAllBounds() {
+    boundsAll_ = true;
+    boundsDirty_.clear();
+    boundsMarked_.clear();
+}
+
+void VorlanDoc::StoreBounds(const DiagramItem& item) const {
+    const ItemHandle handle = item.handle_;
+    if (handle > bounds_.size()) {
+        bounds_.resize(handle);
+    }
+    ItemBoundsEntry& entry = bounds_[handle - 1];
+    const Rect r = BoundsOf(item);
+    if (entry.present) {
+        if (entry.bounds == r) {
+            spatial_.Set(handle, ItemReach(item));
+            return;
+        }
+        if (extentValid_ && OnEdge(entry.bounds, extent_)) {
+            extentValid_ = false;
+        }
+    } else {
+        ++boundsCount_;
+    }
+    entry = ItemBoundsEntry{r, true};
+    if (extentValid_) {
+        Widen(extent_, r.left, r.top, r.right, r.bottom);
+    }
+    spatial_.Set(handle, ItemReach(item));
+}
+
+void VorlanDoc::DropBounds(ItemHandle handle) const {
+    spatial_.Remove(handle);
+    if (handle == 0 || handle > bounds_.size() || !bounds_[handle - 1].present) {
+        return;
+    }
+    ItemBoundsEntry& entry = bounds_[handle - 1];
+    if (extentValid_ && OnEdge(entry.bounds, extent_)) {
+        extentValid_ = false;
+    }
+    entry = ItemBoundsEntry{};
+    --boundsCount_;
+}
+
+void VorlanDoc::FlushBounds() const {
+    if (boundsAll_) {
+        spatial_.Clear();
+        bounds_.clear();
+        boundsCount_ = 0;
+        extentValid_ = false;
+        for (const auto& item : items_) {
+            StoreBounds(*item);
+        }
+        boundsAll_ = false;
+        return;
+    }
+    for (ItemHandle handle : boundsDirty_) {
+        boundsMarked_[handle - 1] = 0;
+        if (const DiagramItem* item = Resolve(handle)) {
+            StoreBounds(*item);
+        } else {
+            DropBounds(handle);
+        }
+    }
+    boundsDirty_.clear();
+}
+
+ItemList VorlanDoc::ItemsMeeting(const ReachBox& area) const {
+    FlushBounds();
+    const std::vector<ItemHandle> found = spatial_.Query(area);
+    ItemList out;
+    if (found.size() > items_.size() / 4) {
+        // Much of the diagram: the list already has the order, and sorting would cost more.
+        out.reserve(found.size());
+        for (const auto& item : items_) {
+            if (spatial_.BoxOf(item->handle_).Meets(area)) {
+                out.push_back(item.get());
+            }
+        }
+        return out;
+    }
+    out.reserve(found.size());
+    for (ItemHandle handle : found) {
+        if (DiagramItem* item = Resolve(handle)) {
+            out.push_back(item);
+        }
+    }
+    std::sort(out.begin(), out.end(), ListOrder{});
+    return out;
+}
+
+ItemList VorlanDoc::HoverCandidates(Point point) const {
+    ItemList out = ItemsMeeting(PointReach(point));
+    bool added = false;
+    for (ItemHandle handle : hoverLabels_) {
+        DiagramItem* label = Resolve(handle);
+        if (label != nullptr && std::find(out.begin(), out.end(), label) == out.end()) {
+            out.push_back(label);
+            added = true;
+        }
+    }
+    if (added) {
+        std::sort(out.begin(), out.end(), ListOrder{});
+    }
+    return out;
+}
+
+std::optional<Rect> VorlanDoc::Extent() const {
+    FlushBounds();
+    if (!extentValid_) {
+        extent_ = kNoBounds;
+        for (const ItemBoundsEntry& entry : bounds_) {
+            if (entry.present) {
+                Widen(extent_, entry.bounds.left, entry.bounds.top, entry.bounds.right,
+                      entry.bounds.bottom);
+            }
+        }
+        extentValid_ = true;
+    }
+    if (boundsCount_ == 0 || extent_.left > extent_.right || extent_.top > extent_.bottom) {
+        return std::nullopt;
+    }
+    return extent_;
+}
+
+}  // namespace vorlan
