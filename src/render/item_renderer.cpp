@@ -9,6 +9,7 @@
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
+#include "model/texts.h"
 
 namespace vorlan {
 
@@ -211,7 +212,8 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
         return;
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
-    DrawHeaderAndBody(dc_, table, layout, table.name + " fact table");
+    DrawHeaderAndBody(dc_, table, layout,
+                      FillIn(Tr("vorlan::Diagram", "%1 fact table"), {table.name}));
     const RowWindow window(dc_, table, layout, rows);
     int64_t row = 0;
     for (const Attribute* key : inherited) {

@@ -35,6 +35,8 @@
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
 #include "platform/deletion_prompts.h"
+#include "platform/recording_draw_context.h"
+#include "render/item_renderer.h"
 #include "sql/model_check.h"
 
 using namespace vorlan;
@@ -262,7 +264,7 @@ class TranslationTest : public QObject {
         VorlanDoc document;
         auto fact = std::make_unique<FactTable>();
         fact->name = "sales";
-        document.Add(std::move(fact));
+        FactTable* drawnFact = document.Add(std::move(fact));
         const CheckResult checked = CheckModel(document);
         const auto found =
             std::find_if(checked.findings.begin(), checked.findings.end(),
@@ -270,6 +272,14 @@ class TranslationTest : public QObject {
         QVERIFY(found != checked.findings.end());
         QCOMPARE(Text(found->message),
                  QStringLiteral("\u2039Fact table \"sales\" has no dimensions.\u203a"));
+
+        // The canvas, the pictures and the print tell a fact table by its header.
+        RecordingDrawContext dc;
+        ItemRenderer renderer(dc, false);
+        drawnFact->DrawItem(renderer);
+        const std::vector<DrawCall> drawn = dc.Calls(DrawOp::DrawText);
+        QVERIFY(!drawn.empty());
+        QCOMPARE(Text(drawn[0].text), QStringLiteral("\u2039sales fact table\u203a"));
 
         import::Schema schema;
         import::TableDef sales;
