@@ -30,6 +30,7 @@
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
 #include "dialogs/fact_tables_dialog.h"
+#include "dialogs/import_dialogs.h"
 #include "import/classify.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -224,6 +225,8 @@ class TranslationTest : public QObject {
         QCOMPARE(facts.windowTitle(), QStringLiteral("\u2039Fact Tables\u203a"));
         QCOMPARE(facts.findChild<QPushButton*>(QStringLiteral("idc1009"))->text(),
                  QStringLiteral("\u2039New Fact\u203a"));
+        ImportSourceDialog source;
+        QCOMPARE(source.windowTitle(), QStringLiteral("\u2039Import from Database\u203a"));
         QVERIFY(ConfirmDeleteItems(nullptr));
         QCOMPARE(QString::fromStdString(messages.texts.at(0)),
                  QStringLiteral("\u2039Are you sure you want to delete the selected items?\u203a"));
