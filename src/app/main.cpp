@@ -110,11 +110,17 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
             return vorlan::RunExport(argc, argv, arguments.FileName(command.output),
                                      arguments.FileName(command.file), options, command.scaleGiven);
         }
-        default:
-            // A command line that makes no sense needs no window to say so.
-            std::fprintf(stderr, "vorlan: %s\n%s", qPrintable(command.error),
+        default: {
+            // A command line that makes no sense needs no window to say so. The toolkit's own
+            // words for it (an unknown option) are in the user's language only through an
+            // application object, and one that touches no display is enough.
+            QCoreApplication qtApp(argc, argv);
+            vorlan::InstallTranslations();
+            std::fprintf(stderr, "vorlan: %s\n%s",
+                         qPrintable(vorlan::ParseCommandLine(arguments.text).error),
                          qPrintable(vorlan::CommandLineUsage()));
             return vorlan::ExitUsage;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // line's; without one every text stays as written.
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -355,6 +356,16 @@ class TranslationTest : public QObject {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlan"), QStringLiteral("x"),
                         QMessageBox::Save | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+        // And so are its words about a command line, which the program reads with its parser.
+        QCommandLineParser parser;
+        QVERIFY(!parser.parse({QStringLiteral("vorlan"), QStringLiteral("--nonsense")}));
+        QVERIFY(parser.errorText() != QStringLiteral("Unknown option 'nonsense'."));
+        const ToolRun refused = RunVorlan(QStringLiteral("de_DE"), {QStringLiteral("--nonsense")});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(
+            QString::fromUtf8(refused.err)
+                .startsWith(QStringLiteral("vorlan: ") + parser.errorText() + QLatin1Char('\n')),
+            refused.err.constData());
     }
 
   private:
