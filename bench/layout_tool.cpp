@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,25 @@ double Cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
 }
 
-// Whether two segments cross at a point inside both (touching ends do not count).
-bool ProperCross(const Segment& a, const Segment& b) {
+// Whether the point (px, py), known to be on the line through a, lies on the segment a.
+bool Within(const Segment& a, double px, double py) {
+    return std::min(a.x1, a.x2) <= px && px <= std::max(a.x1, a.x2) && std::min(a.y1, a.y2) <= py &&
+           py <= std::max(a.y1, a.y2);
+}
+
+// Whether two segments share any point: they cross, one ends on the other, or they run
+// along each other. Orthogonal connectors on a grid meet in all three ways, and each is as
+// confusing to read as a crossing.
+bool Meet(const Segment& a, const Segment& b) {
     const double d1 = Cross(a.x2 - a.x1, a.y2 - a.y1, b.x1 - a.x1, b.y1 - a.y1);
     const double d2 = Cross(a.x2 - a.x1, a.y2 - a.y1, b.x2 - a.x1, b.y2 - a.y1);
     const double d3 = Cross(b.x2 - b.x1, b.y2 - b.y1, a.x1 - b.x1, a.y1 - b.y1);
     const double d4 = Cross(b.x2 - b.x1, b.y2 - b.y1, a.x2 - b.x1, a.y2 - b.y1);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        return true;
+    }
+    return (d1 == 0 && Within(a, b.x1, b.y1)) || (d2 == 0 && Within(a, b.x2, b.y2)) ||
+           (d3 == 0 && Within(b, a.x1, a.y1)) || (d4 == 0 && Within(b, a.x2, a.y2));
 }
 
 struct Box {
@@ -123,6 +136,8 @@ Measures Measure(const std::vector<Box>& boxes, std::vector<Segment> segments) {
     std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
         return std::min(a.x1, a.x2) < std::min(b.x1, b.x2);
     });
+    // Pairs of connectors that meet, each pair once however often its two meet.
+    std::set<std::pair<size_t, size_t>> met;
     for (size_t i = 0; i < segments.size(); ++i) {
         const Segment& a = segments[i];
         const double right = std::max(a.x1, a.x2);
@@ -131,8 +146,8 @@ Measures Measure(const std::vector<Box>& boxes, std::vector<Segment> segments) {
             if (std::min(b.x1, b.x2) > right) {
                 break;
             }
-            if (a.owner != b.owner && ProperCross(a, b)) {
-                ++m.crossings;
+            if (a.owner != b.owner && Meet(a, b) &&
+                met.emplace(std::min(a.owner, b.owner), std::max(a.owner, b.owner)).second) {
                 if (std::getenv("LAYOUT_TOOL_SHOW_CROSSINGS") != nullptr) {
                     std::fprintf(stderr,
                                  "crossing: links %zu (%g,%g)-(%g,%g) and %zu (%g,%g)-(%g,%g)\n",
@@ -141,6 +156,7 @@ Measures Measure(const std::vector<Box>& boxes, std::vector<Segment> segments) {
             }
         }
     }
+    m.crossings = int64_t(met.size());
     if (!boxes.empty()) {
         Box all = boxes.front();
         for (const Box& b : boxes) {
