@@ -1,6 +1,7 @@
 #include "layout/end_routing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr int64_t kEndSpacing = 3 * SnapStep;  // keeps crow's feet on one side apart
 constexpr int64_t kMiddleStep = 10;            // between nested middle lines
 constexpr int64_t kLoopStep = 4;               // between loops beside a column
+// Wanted heights of loop ends lie this far outside every height a table can have.
+constexpr int64_t kBeyond = int64_t(1) << 33;
 
 // One connector of a corridor: the heights of its ends at the left and at the right.
 struct Crossing {
@@ -125,16 +128,44 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
             ++endsOn[{tasks[i].toTable, out[i].toSide}];
         }
     }
-    // Two tables one above the other: both ends on the side where they have fewer, the
-    // connector looping out beside the column instead of running through the tables.
+    // The tables of each column by their tops, to find those a loop passes.
+    std::map<int32_t, std::vector<std::pair<int32_t, int64_t>>> columns;  // x -> (y, table)
+    for (const RouteTask& t : tasks) {
+        columns[t.from.x].emplace_back(t.from.y, t.fromTable);
+        columns[t.to.x].emplace_back(t.to.y, t.toTable);
+    }
+    for (auto& [x, list] : columns) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    // Two tables one above the other: both ends on the side where the loop passes fewer ends
+    // of the tables between them, then where the two have fewer, the connector looping out
+    // beside the column instead of running through the tables.
     for (size_t i = 0; i < tasks.size(); ++i) {
         if (SameColumn(tasks[i])) {
-            const auto load = [&](int32_t side) {
-                return endsOn[{tasks[i].fromTable, side}] + endsOn[{tasks[i].toTable, side}];
+            const RouteTask& t = tasks[i];
+            const auto& column = columns[t.from.x];
+            const int32_t low = std::min(t.from.y, t.to.y);
+            const int32_t high = std::max(t.from.y, t.to.y);
+            auto passed = [&](int32_t side) {
+                int64_t count = 0;
+                for (auto it = std::upper_bound(column.begin(), column.end(),
+                                                std::make_pair(low, INT64_MAX));
+                     it != column.end() && it->first < high; ++it) {
+                    count += endsOn[{it->second, side}];
+                }
+                return count;
             };
-            const int32_t side = load(BorderSide::Right) < load(BorderSide::Left)
-                                     ? BorderSide::Right
-                                     : BorderSide::Left;
+            const int64_t passedLeft = passed(BorderSide::Left);
+            const int64_t passedRight = passed(BorderSide::Right);
+            const auto load = [&](int32_t side) {
+                return endsOn[{t.fromTable, side}] + endsOn[{t.toTable, side}];
+            };
+            const int32_t side =
+                passedRight != passedLeft
+                    ? (passedRight < passedLeft ? BorderSide::Right : BorderSide::Left)
+                : load(BorderSide::Right) < load(BorderSide::Left) ? BorderSide::Right
+                                                                   : BorderSide::Left;
             const int64_t x = side == BorderSide::Left
                                   ? int64_t(tasks[i].from.x) - EndStub
                                   : int64_t(tasks[i].from.x) + FrameWidth(tasks[i].from) + EndStub;
@@ -187,8 +218,12 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
                 placed[other.task * 2 + (other.from ? 1 : 0)] ? endPoint(other).y : BodyMiddle(far);
             if (SameColumn(tasks[e.task])) {
                 // A loop to the table above or below leaves from the end of the side nearest
-                // to it, so that no other end of the side lies between its two ends.
-                y = far.y > frame.y ? INT32_MAX : INT32_MIN;
+                // to it, so that no other end of the side lies between its two ends; of
+                // several, the one to the farther table further in, as it nests around the
+                // others and its line out to the side would cross them otherwise.
+                const int64_t distance = std::abs(int64_t(far.y) - frame.y);
+                y = far.y > frame.y ? int64_t(INT32_MAX) + kBeyond - distance
+                                    : int64_t(INT32_MIN) - kBeyond + distance;
             }
             wants.push_back(Want{y, far.x, e.task, e});
         }
