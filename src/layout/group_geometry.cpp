@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "model/table.h"
 
@@ -14,6 +15,7 @@ constexpr int64_t kBandGap = 40;    // between the stars of the centres stacked 
 constexpr int64_t kCorridor = 50;   // between the borders of neighbouring columns
 constexpr int64_t kCorridorPerLink = 6;
 constexpr int64_t kCorridorMax = 600;
+constexpr int64_t kLoopRoom = 8;  // per loop beside a column: its step, and room to spare
 
 using Columns = std::map<int32_t, int64_t>;  // node -> column, 0 in the middle
 
@@ -309,12 +311,175 @@ Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
     return column;
 }
 
+// Three centres sharing the same three dimensions and nothing else: as a bus, the two centres
+// on one side would cross each other's links three times. Instead (A, B, C the centres,
+// X, Y, Z the shared dimensions):
+//
+//        A  X     column 0: A, B, Z, with A's own dimensions left of A;
+//           Y     column 1: X beside A, then Y, B's own dimensions beside B, and C beside Z,
+//        B  b     with C's own dimensions right of C.
+//        Z  C
+//
+// A loops down to Z past B, C up to Y and X past B's own dimensions, beside the columns where
+// nothing else runs; the links of the corridor between the columns then cross once only (A
+// to Y and B to X), the least that three centres joined to the same three dimensions can
+// cross. Y has no snowflakes (the loop from C to X passes its right side); the snowflakes of
+// the other tables stand one column further out.
+struct Triple {
+    int32_t a, b, c, x, y, z;
+};
+
+std::optional<Triple> FindTriple(const StarRoles::Group& group, const StarRoles& roles,
+                                 const std::vector<std::pair<int32_t, int32_t>>& edges) {
+    if (group.centres.size() != 3) {
+        return std::nullopt;
+    }
+    std::vector<int32_t> shared;
+    std::map<int32_t, int32_t> flakes;  // level-1 table -> its snowflakes
+    std::map<int32_t, int32_t> own;     // centre -> its own dimensions
+    for (int32_t m : group.members) {
+        const int32_t level = roles.level[m];
+        if (level >= 3 || (level == 1 && roles.centresOf[m].size() == 2)) {
+            return std::nullopt;
+        }
+        if (level == 1 && roles.centresOf[m].size() == 3) {
+            shared.push_back(m);
+        } else if (level == 1) {
+            ++own[roles.centresOf[m].front()];
+        } else if (level == 2) {
+            ++flakes[roles.parent[m]];
+        }
+    }
+    if (shared.size() != 3) {
+        return std::nullopt;
+    }
+    // Every link must be one the arrangement draws: a centre to a dimension, a snowflake to
+    // the table it hangs on.
+    for (auto [p, q] : edges) {
+        const int32_t lp = roles.level[p];
+        const int32_t lq = roles.level[q];
+        const bool toCentre = std::min(lp, lq) == 0 && std::max(lp, lq) == 1;
+        const bool toParent =
+            (lp == 2 && roles.parent[p] == q) || (lq == 2 && roles.parent[q] == p);
+        if (p != q && !toCentre && !toParent) {
+            return std::nullopt;
+        }
+    }
+    const auto bare =
+        std::find_if(shared.begin(), shared.end(), [&](int32_t d) { return flakes.count(d) == 0; });
+    if (bare == shared.end()) {
+        return std::nullopt;
+    }
+    Triple t{};
+    t.y = *bare;
+    shared.erase(bare);
+    t.x = shared[0];
+    t.z = shared[1];
+    // B's own dimensions stand in the long column, C's beside it: B has the fewest, C the most.
+    std::vector<int32_t> centres(group.centres);
+    std::stable_sort(centres.begin(), centres.end(),
+                     [&](int32_t p, int32_t q) { return own[p] < own[q]; });
+    t.b = centres[0];
+    t.a = centres[1];
+    t.c = centres[2];
+    return t;
+}
+
+Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRoles& roles,
+                    const std::vector<StarNode>& nodes, const std::vector<NodeExtent>& extents,
+                    std::vector<Placed>& positions, std::map<int64_t, int64_t>& loopRoom) {
+    std::map<int32_t, std::vector<int32_t>> own;      // centre -> its own dimensions
+    std::map<int32_t, std::vector<int32_t>> hanging;  // level-1 table -> snowflakes
+    for (int32_t m : group.members) {
+        if (roles.level[m] == 1 && roles.centresOf[m].size() == 1) {
+            own[roles.centresOf[m].front()].push_back(m);
+        } else if (roles.level[m] == 2) {
+            hanging[roles.parent[m]].push_back(m);
+        }
+    }
+    SortStacks(own, nodes);
+    SortStacks(hanging, nodes);
+    Columns column;
+
+    // Column 1, top to bottom, packed: X, Y, B's own dimensions, C.
+    std::vector<int32_t> middle{t.x, t.y};
+    middle.insert(middle.end(), own[t.b].begin(), own[t.b].end());
+    middle.push_back(t.c);
+    int64_t top = 0;
+    for (int32_t m : middle) {
+        positions[m].y = top - extents[m].top;
+        top += extents[m].Height() + kColumnGap;
+        column[m] = 1;
+    }
+    // Column 0: A beside X, B beside its own dimensions, Z beside C.
+    auto wantedAt = [&](int32_t m, int64_t middleY) {
+        return middleY - extents[m].height / 2 + extents[m].top;
+    };
+    auto middleOf = [&](int32_t m) { return Middle(positions[m], extents[m]); };
+    const int64_t ownMiddle = own[t.b].empty()
+                                  ? (middleOf(t.y) + middleOf(t.c)) / 2
+                                  : (middleOf(own[t.b].front()) + middleOf(own[t.b].back())) / 2;
+    std::vector<ColumnItem> inner{ColumnItem{t.a, wantedAt(t.a, middleOf(t.x)), 0},
+                                  ColumnItem{t.b, wantedAt(t.b, ownMiddle), 1},
+                                  ColumnItem{t.z, wantedAt(t.z, middleOf(t.c)), 2}};
+    PackColumn(inner, extents, positions);
+    for (int32_t m : {t.a, t.b, t.z}) {
+        column[m] = 0;
+    }
+
+    // The columns further out, each packed as one: the snowflakes and own dimensions beside
+    // the table they hang on.
+    std::map<int64_t, std::vector<ColumnItem>> outer;
+    int64_t tie = 0;
+    // A's own dimensions hang down from its top and C's stand up from its bottom, so that
+    // they make the group no taller than its middle column.
+    auto beside = [&](const std::vector<int32_t>& list, int64_t middleY, int64_t col) {
+        StackAround(list, middleY, extents, tie, outer[col]);
+        tie += int64_t(list.size());
+        for (int32_t m : list) {
+            column[m] = col;
+        }
+    };
+    const int64_t aTop = positions[t.a].y;
+    const int64_t cBottom = positions[t.c].y + extents[t.c].height;
+    beside(own[t.a], std::max(middleOf(t.a), aTop + StackHeight(own[t.a], extents) / 2), -1);
+    beside(hanging[t.z], middleOf(t.z), -1);
+    beside(hanging[t.x], middleOf(t.x), 2);
+    for (int32_t d : own[t.b]) {
+        beside(hanging[d], middleOf(d), 2);
+    }
+    beside(own[t.c], std::min(middleOf(t.c), cBottom - StackHeight(own[t.c], extents) / 2), 2);
+    for (auto& [col, items] : outer) {
+        PackColumn(items, extents, positions);
+    }
+    // Snowflakes of the own dimensions further out still.
+    std::map<int64_t, std::vector<ColumnItem>> farther;
+    for (int32_t centre : {t.a, t.c}) {
+        for (int32_t d : own[centre]) {
+            const int64_t col = centre == t.a ? -2 : 3;
+            StackAround(hanging[d], middleOf(d), extents, tie, farther[col]);
+            tie += int64_t(hanging[d].size());
+            for (int32_t m : hanging[d]) {
+                column[m] = col;
+            }
+        }
+    }
+    for (auto& [col, items] : farther) {
+        PackColumn(items, extents, positions);
+    }
+    // The loops beside column 0 (left) and column 1 (right) need room in their corridors.
+    loopRoom[-1] = kLoopRoom * 2;
+    loopRoom[1] = kLoopRoom * 2;
+    return column;
+}
+
 // Columns side by side, each corridor wide enough for the links that run through it and
 // measured from the labels that reach out of a column, so that no connector runs under one.
+// `loopRoom` widens the corridor right of a column for the loops that run in it.
 Extent SideBySide(const StarRoles::Group& group, const Columns& column,
                   const std::vector<NodeExtent>& extents,
                   const std::vector<std::pair<int32_t, int32_t>>& edges,
-                  std::vector<Placed>& positions) {
+                  std::vector<Placed>& positions, const std::map<int64_t, int64_t>& loopRoom = {}) {
     std::map<int64_t, std::pair<int64_t, int64_t>> reach;  // column -> (left, right) extent
     for (int32_t m : group.members) {
         const int64_t col = column.at(m);
@@ -335,8 +500,10 @@ Extent SideBySide(const StarRoles::Group& group, const Columns& column,
         }
     }
     auto corridor = [&](int64_t c) {
+        const auto room = loopRoom.find(c);
         return std::min(kCorridorMax,
-                        kCorridor + kCorridorPerLink * std::max<int64_t>(0, links[c] - 4));
+                        kCorridor + kCorridorPerLink * std::max<int64_t>(0, links[c] - 4)) +
+               (room == loopRoom.end() ? 0 : room->second);
     };
     std::map<int64_t, int64_t> columnX;
     const auto middle = reach.lower_bound(0);
@@ -382,6 +549,14 @@ Extent PlaceGroup(const StarRoles::Group& group, const StarRoles& roles,
                         std::any_of(group.members.begin(), group.members.end(), [&](int32_t m) {
                             return roles.level[m] == 1 && roles.centresOf[m].size() > 1;
                         });
+    if (shares) {
+        if (const std::optional<Triple> triple = FindTriple(group, roles, edges)) {
+            std::map<int64_t, int64_t> loopRoom;
+            const Columns column =
+                PlaceTriple(*triple, group, roles, nodes, extents, positions, loopRoom);
+            return SideBySide(group, column, extents, edges, positions, loopRoom);
+        }
+    }
     const Columns column = shares ? PlaceBus(group, roles, nodes, extents, positions)
                                   : PlaceStar(group, roles, nodes, extents, positions);
     return SideBySide(group, column, extents, edges, positions);

@@ -353,7 +353,8 @@ TEST(StarLayout, ConnectorsOfAStarDoNotCross) {
 }
 
 TEST(StarLayout, SharedDimensionsStandBetweenTheirFacts) {
-    for (int facts : {2, 3, 4}) {
+    // Three facts sharing three dimensions have an arrangement of their own (below).
+    for (int facts : {2, 4}) {
         SCOPED_TRACE(facts);
         VorlanDoc doc;
         const Bus b = AddBus(doc, facts, 3, 3);
@@ -386,6 +387,68 @@ TEST(StarLayout, SharedDimensionsStandBetweenTheirFacts) {
         EXPECT_EQ(loop->fromSide, loop->toSide);
         EXPECT_TRUE(loop->midX < flake->x || loop->midX > flake->x + TableWidth);
         EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
+    }
+}
+
+// Whether a horizontal or vertical segment runs through the inside of a table.
+bool RunsThrough(const Segment& s, const Box& b) {
+    const int64_t lowX = std::min(s.x1, s.x2);
+    const int64_t highX = std::max(s.x1, s.x2);
+    const int64_t lowY = std::min(s.y1, s.y2);
+    const int64_t highY = std::max(s.y1, s.y2);
+    if (s.y1 == s.y2) {
+        return b.top < s.y1 && s.y1 < b.bottom && lowX < b.right && b.left < highX;
+    }
+    return b.left < s.x1 && s.x1 < b.right && lowY < b.bottom && b.top < highY;
+}
+
+// Three facts joined to the same three dimensions (and each to dimensions of its own) cannot
+// be drawn without a crossing; as a bus, the two facts on one side would cross each other's
+// links three times.
+TEST(StarLayout, ThreeFactsSharingThreeDimensionsCrossOnce) {
+    for (int own : {0, 1, 4}) {
+        SCOPED_TRACE(own);
+        VorlanDoc doc;
+        const Bus b = AddBus(doc, 3, 3, own);
+        DimensionTable* flake = AddDimension(doc, 0, 0);  // a snowflake on a shared dimension
+        Link(doc, *flake, *b.shared[1]);
+        LayOut(doc);
+        EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
+        const ItemList rels = doc.GetRelationships();
+        int crossings = 0;
+        for (size_t i = 0; i < rels.size(); ++i) {
+            for (size_t j = i + 1; j < rels.size(); ++j) {
+                crossings += Crossings(*static_cast<Relationship*>(rels[i]),
+                                       *static_cast<Relationship*>(rels[j]));
+            }
+        }
+        EXPECT_LE(crossings, 1);
+        // No connector hides a crossing under a table.
+        for (const DiagramItem* rel : rels) {
+            for (const Segment& s : Segments(*static_cast<const Relationship*>(rel))) {
+                for (const DiagramItem* t : doc.GetTables()) {
+                    EXPECT_FALSE(RunsThrough(s, BoxOf(t))) << static_cast<const Table*>(t)->name;
+                }
+            }
+        }
+        // The shared dimensions stand between the facts; the snowflake farther out than the
+        // dimension it hangs on.
+        Box facts = BoxOf(b.facts[0]);
+        for (const FactTable* f : b.facts) {
+            const Box box = BoxOf(f);
+            facts = Box{std::min(facts.left, box.left), std::min(facts.top, box.top),
+                        std::max(facts.right, box.right), std::max(facts.bottom, box.bottom)};
+        }
+        for (const DimensionTable* d : b.shared) {
+            const Box box = BoxOf(d);
+            EXPECT_GE(box.left, facts.left) << d->name;
+            EXPECT_LE(box.right, facts.right) << d->name;
+            EXPECT_GT(MiddleY(d), facts.top) << d->name;
+            EXPECT_LT(MiddleY(d), facts.bottom) << d->name;
+        }
+        const int64_t centre = (facts.left + facts.right) / 2;
+        EXPECT_GT(std::abs(flake->x + TableWidth / 2 - centre),
+                  std::abs(b.shared[1]->x + TableWidth / 2 - centre));
     }
 }
 
