@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <iterator>
 #include <memory>
 #include <vector>
 
