@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "model/table.h"
 
@@ -325,8 +326,12 @@ Columns PlaceBus(const StarRoles::Group& group, const StarRoles& roles,
 // to Y and B to X), the least that three centres joined to the same three dimensions can
 // cross. Y has no snowflakes (the loop from C to X passes its right side); the snowflakes of
 // the other tables stand one column further out.
+// Dimensions shared by two of the centres only fit where they cross nothing: those of A and
+// C under Z, those of B and C over C; a group with ones of A and B is laid out as a bus.
 struct Triple {
     int32_t a, b, c, x, y, z;
+    std::vector<int32_t> ac;
+    std::vector<int32_t> bc;
 };
 
 std::optional<Triple> FindTriple(const StarRoles::Group& group, const StarRoles& roles,
@@ -335,15 +340,18 @@ std::optional<Triple> FindTriple(const StarRoles::Group& group, const StarRoles&
         return std::nullopt;
     }
     std::vector<int32_t> shared;
+    std::vector<int32_t> pairs;         // dimensions shared by two centres
     std::map<int32_t, int32_t> flakes;  // level-1 table -> its snowflakes
     std::map<int32_t, int32_t> own;     // centre -> its own dimensions
     for (int32_t m : group.members) {
         const int32_t level = roles.level[m];
-        if (level >= 3 || (level == 1 && roles.centresOf[m].size() == 2)) {
+        if (level >= 3) {
             return std::nullopt;
         }
         if (level == 1 && roles.centresOf[m].size() == 3) {
             shared.push_back(m);
+        } else if (level == 1 && roles.centresOf[m].size() == 2) {
+            pairs.push_back(m);
         } else if (level == 1) {
             ++own[roles.centresOf[m].front()];
         } else if (level == 2) {
@@ -370,19 +378,38 @@ std::optional<Triple> FindTriple(const StarRoles::Group& group, const StarRoles&
     if (bare == shared.end()) {
         return std::nullopt;
     }
-    Triple t{};
-    t.y = *bare;
-    shared.erase(bare);
-    t.x = shared[0];
-    t.z = shared[1];
-    // B's own dimensions stand in the long column, C's beside it: B has the fewest, C the most.
-    std::vector<int32_t> centres(group.centres);
-    std::stable_sort(centres.begin(), centres.end(),
-                     [&](int32_t p, int32_t q) { return own[p] < own[q]; });
-    t.b = centres[0];
-    t.a = centres[1];
-    t.c = centres[2];
-    return t;
+    // The roles of the centres: none with dimensions of A and B only; fewest under Z (its
+    // snowflakes would cross the loops to them); B with the fewest own dimensions, as they
+    // lengthen the middle column, and C with the most, as they stand beside it.
+    std::optional<Triple> best;
+    std::tuple<size_t, int32_t, int32_t> bestScore{};
+    std::vector<int32_t> order{0, 1, 2};
+    do {
+        Triple t{};
+        t.a = group.centres[size_t(order[0])];
+        t.b = group.centres[size_t(order[1])];
+        t.c = group.centres[size_t(order[2])];
+        bool fits = true;
+        for (int32_t d : pairs) {
+            const std::vector<int32_t>& of = roles.centresOf[d];
+            const bool withC = std::find(of.begin(), of.end(), t.c) != of.end();
+            const bool withA = std::find(of.begin(), of.end(), t.a) != of.end();
+            fits = fits && withC;
+            (withA ? t.ac : t.bc).push_back(d);
+        }
+        const std::tuple<size_t, int32_t, int32_t> score{t.ac.size(), own[t.b], -own[t.c]};
+        if (fits && (!best || score < bestScore)) {
+            best = std::move(t);
+            bestScore = score;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    if (best) {
+        best->y = *bare;
+        shared.erase(bare);
+        best->x = shared[0];
+        best->z = shared[1];
+    }
+    return best;
 }
 
 Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRoles& roles,
@@ -401,9 +428,10 @@ Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRo
     SortStacks(hanging, nodes);
     Columns column;
 
-    // Column 1, top to bottom, packed: X, Y, B's own dimensions, C.
+    // Column 1, top to bottom, packed: X, Y, B's own dimensions, those of B and C, C.
     std::vector<int32_t> middle{t.x, t.y};
     middle.insert(middle.end(), own[t.b].begin(), own[t.b].end());
+    middle.insert(middle.end(), t.bc.begin(), t.bc.end());
     middle.push_back(t.c);
     int64_t top = 0;
     for (int32_t m : middle) {
@@ -411,20 +439,26 @@ Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRo
         top += extents[m].Height() + kColumnGap;
         column[m] = 1;
     }
-    // Column 0: A beside X, B beside its own dimensions, Z beside C.
+    // Column 0: A beside X, B beside its own dimensions, Z beside C, then those of A and C.
     auto wantedAt = [&](int32_t m, int64_t middleY) {
         return middleY - extents[m].height / 2 + extents[m].top;
     };
     auto middleOf = [&](int32_t m) { return Middle(positions[m], extents[m]); };
-    const int64_t ownMiddle = own[t.b].empty()
+    // B in the middle of the tables it has to itself or shares with C alone.
+    const size_t firstOfB = 2;
+    const size_t lastOfB = middle.size() - 2;
+    const int64_t ownMiddle = firstOfB > lastOfB
                                   ? (middleOf(t.y) + middleOf(t.c)) / 2
-                                  : (middleOf(own[t.b].front()) + middleOf(own[t.b].back())) / 2;
+                                  : (middleOf(middle[firstOfB]) + middleOf(middle[lastOfB])) / 2;
     std::vector<ColumnItem> inner{ColumnItem{t.a, wantedAt(t.a, middleOf(t.x)), 0},
                                   ColumnItem{t.b, wantedAt(t.b, ownMiddle), 1},
                                   ColumnItem{t.z, wantedAt(t.z, middleOf(t.c)), 2}};
+    for (size_t k = 0; k < t.ac.size(); ++k) {  // right under Z, in their order
+        inner.push_back(ColumnItem{t.ac[k], inner[2].wantedTop + 1, int64_t(3 + k)});
+    }
     PackColumn(inner, extents, positions);
-    for (int32_t m : {t.a, t.b, t.z}) {
-        column[m] = 0;
+    for (const ColumnItem& item : inner) {
+        column[item.node] = 0;
     }
 
     // The columns further out, each packed as one: the snowflakes and own dimensions beside
@@ -444,8 +478,14 @@ Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRo
     const int64_t cBottom = positions[t.c].y + extents[t.c].height;
     beside(own[t.a], std::max(middleOf(t.a), aTop + StackHeight(own[t.a], extents) / 2), -1);
     beside(hanging[t.z], middleOf(t.z), -1);
+    for (int32_t d : t.ac) {
+        beside(hanging[d], middleOf(d), -1);
+    }
     beside(hanging[t.x], middleOf(t.x), 2);
     for (int32_t d : own[t.b]) {
+        beside(hanging[d], middleOf(d), 2);
+    }
+    for (int32_t d : t.bc) {
         beside(hanging[d], middleOf(d), 2);
     }
     beside(own[t.c], std::min(middleOf(t.c), cBottom - StackHeight(own[t.c], extents) / 2), 2);
@@ -468,8 +508,8 @@ Columns PlaceTriple(const Triple& t, const StarRoles::Group& group, const StarRo
         PackColumn(items, extents, positions);
     }
     // The loops beside column 0 (left) and column 1 (right) need room in their corridors.
-    loopRoom[-1] = kLoopRoom * 2;
-    loopRoom[1] = kLoopRoom * 2;
+    loopRoom[-1] = kLoopRoom * int64_t(2 + t.ac.size());
+    loopRoom[1] = kLoopRoom * int64_t(2 + t.bc.size());
     return column;
 }
 

@@ -402,14 +402,23 @@ bool RunsThrough(const Segment& s, const Box& b) {
     return b.left < s.x1 && s.x1 < b.right && lowY < b.bottom && b.top < highY;
 }
 
-// Three facts joined to the same three dimensions (and each to dimensions of its own) cannot
-// be drawn without a crossing; as a bus, the two facts on one side would cross each other's
-// links three times.
+// Three facts joined to the same three dimensions (and each to dimensions of its own, some
+// to dimensions shared by two of them) cannot be drawn without a crossing; as a bus, the two
+// facts on one side would cross each other's links three times.
 TEST(StarLayout, ThreeFactsSharingThreeDimensionsCrossOnce) {
-    for (int own : {0, 1, 4}) {
-        SCOPED_TRACE(own);
+    const struct {
+        int own;
+        std::vector<std::pair<int, int>> pairs;  // facts that share one more dimension
+    } cases[] = {{0, {}}, {1, {{0, 2}}}, {4, {{2, 1}, {0, 2}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " own, " << c.pairs.size() << " pairs");
         VorlanDoc doc;
-        const Bus b = AddBus(doc, 3, 3, own);
+        const Bus b = AddBus(doc, 3, 3, c.own);
+        for (auto [f, g] : c.pairs) {
+            DimensionTable* d = AddDimension(doc, 50 * f, 900);
+            Link(doc, *d, *b.facts[size_t(f)]);
+            Link(doc, *d, *b.facts[size_t(g)]);
+        }
         DimensionTable* flake = AddDimension(doc, 0, 0);  // a snowflake on a shared dimension
         Link(doc, *flake, *b.shared[1]);
         LayOut(doc);
