@@ -106,6 +106,9 @@ const std::map<int, Texts>& CommandTexts() {
         {cmd::ViewFitSelection,
          {QT_TRANSLATE_NOOP("vorlan::Command", "Show the selected items in the window"),
           QT_TRANSLATE_NOOP("vorlan::Command", "Fit Selection")}},
+        {cmd::ViewColumnTypes,
+         {QT_TRANSLATE_NOOP("vorlan::Command", "Show each attribute's column type beside its name"),
+          QT_TRANSLATE_NOOP("vorlan::Command", "Show Column Types")}},
         {cmd::EditFind,
          {QT_TRANSLATE_NOOP("vorlan::Command",
                             "Find tables, attributes and labels by their names and texts"),
@@ -198,7 +201,9 @@ PopupDef ViewPopup(bool document) {
              {QT_TRANSLATE_NOOP("vorlan::Menu", "Zoom &Out\tCtrl+-"), cmd::ViewZoomOut},
              {QT_TRANSLATE_NOOP("vorlan::Menu", "&Actual Size\tCtrl+0"), cmd::ViewActualSize},
              {QT_TRANSLATE_NOOP("vorlan::Menu", "&Fit Diagram\tCtrl+Shift+F"), cmd::ViewFitDiagram},
-             {QT_TRANSLATE_NOOP("vorlan::Menu", "Fit &Selection"), cmd::ViewFitSelection}});
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Fit &Selection"), cmd::ViewFitSelection},
+             {nullptr, 0},
+             {QT_TRANSLATE_NOOP("vorlan::Menu", "Show Column &Types"), cmd::ViewColumnTypes}});
     }
     return view;
 }

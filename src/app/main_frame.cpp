@@ -250,7 +250,7 @@ void MainFrame::BuildMenus() {
     }
 
     for (int id : {cmd::FitToPage, cmd::SelectMode, cmd::ConnectMode, cmd::ViewToolbar,
-                   cmd::ViewStatusBar}) {
+                   cmd::ViewStatusBar, cmd::ViewColumnTypes}) {
         Action(id)->setCheckable(true);
     }
     Action(cmd::ViewToolbar)->setChecked(true);
@@ -513,6 +513,10 @@ void MainFrame::UpdateCommandStates() {
         }
         if (id == cmd::EditUndo || id == cmd::EditRedo) {
             enabled = enabled && UpdateHistoryAction(*action, id, view->GetDocument());
+        }
+        if (id == cmd::ViewColumnTypes) {
+            // The state of the active document: each document keeps its own.
+            action->setChecked(view != nullptr && view->GetDocument().ShowColumnTypes());
         }
         action->setEnabled(enabled);
         if (const auto twin = acceleratorTwins_.find(id); twin != acceleratorTwins_.end()) {

@@ -56,5 +56,6 @@ inline constexpr int ViewActualSize = 32832;
 inline constexpr int ViewFitDiagram = 32833;
 inline constexpr int ViewFitSelection = 32834;
 inline constexpr int EditFind = 32835;
+inline constexpr int ViewColumnTypes = 32836;
 
 }  // namespace vorlan::cmd

@@ -157,7 +157,8 @@ bool PrintJob::MappingFits(int32_t page, const PrintableArea& area) const {
 
 void PrintJob::LayOutIfNeeded() {
     if (document.Metrics() == nullptr) {
-        document.SetTextMetrics(std::make_shared<FixedTextMetrics>(Resources().rowPitch));
+        document.SetTextMetrics(std::make_shared<MeasuredTextMetrics>(
+            Resources().rowPitch, TextWidthMeasure(Resources())));
     }
 }
 

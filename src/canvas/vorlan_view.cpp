@@ -70,7 +70,10 @@ VorlanView::VorlanView(VorlanDoc& document, AppState& app, QWidget* parent)
     itemBounds_ = document_.Extent();
     UpdateReach();
     if (document_.Metrics() == nullptr) {
-        document_.SetTextMetrics(std::make_shared<FixedTextMetrics>(Draw().rowPitch));
+        // A document's first view: it is shown as the last one was chosen to be.
+        document_.SetShowColumnTypes(app_.showColumnTypes);
+        document_.SetTextMetrics(
+            std::make_shared<MeasuredTextMetrics>(Draw().rowPitch, TextWidthMeasure(Draw())));
     }
     listener_ =
         document_.AddListener([this](const DocumentChange& change) { OnDocumentChanged(change); });
@@ -190,6 +193,7 @@ bool VorlanView::HandlesCommand(int commandId) {
         case cmd::ViewFitDiagram:
         case cmd::ViewFitSelection:
         case cmd::EditFind:
+        case cmd::ViewColumnTypes:
             return true;
         default:
             return false;
@@ -283,6 +287,11 @@ bool VorlanView::HandleCommand(int commandId) {
             return true;
         case cmd::EditFind:
             findBar_->Open();
+            return true;
+        case cmd::ViewColumnTypes:
+            // The document's display state; the last choice becomes the one new documents get.
+            document_.SetShowColumnTypes(!document_.ShowColumnTypes());
+            app_.showColumnTypes = document_.ShowColumnTypes();
             return true;
         default:
             return false;

@@ -6,13 +6,15 @@ namespace vorlan {
 
 struct AppState;
 
-// The one option that outlives a run: section "Options", value "FitPage" of the user profile.
+// The options that outlive a run: section "Options", values "FitPage" and "ShowColumnTypes"
+// of the user profile.
 inline constexpr const char* OptionsSection = "Options";
 inline constexpr const char* FitPageValue = "FitPage";
+inline constexpr const char* ShowColumnTypesValue = "ShowColumnTypes";
 
-// Sets app.fitPage on exactly when the stored value is the integer 1; anything else is off.
+// Sets each option on exactly when its stored value is the integer 1; anything else is off.
 void LoadOptions(AppState& app, QSettings& profile);
-// Writes 1 or 0. False when the profile could not be written; the caller stays quiet about it.
+// Writes 1s and 0s. False when the profile could not be written; the caller stays quiet.
 bool SaveOptions(const AppState& app, QSettings& profile);
 
 // The same against the application's own profile (organisation and application names set).

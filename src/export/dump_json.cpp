@@ -93,7 +93,7 @@ std::string TableIdJson(const Table* t) {
 
 void DumpTable(const Table& table, std::string& out) {
     out += ", \"name\": " + JsonBytes(table.name);
-    out += ", \"width\": " + std::to_string(TableWidth);
+    out += ", \"width\": " + std::to_string(table.width);
     out += ", \"height\": " + std::to_string(table.height);
     out += ", \"headerHeight\": " + std::to_string(table.headerHeight);
     out += ", \"attributes\": [";

@@ -26,7 +26,8 @@ namespace {
 
 // Lays the diagram out with the metrics its painting measures with, as the editor does.
 void LayOut(VorlanDoc& document, const DrawResources& resources) {
-    document.SetTextMetrics(std::make_shared<FixedTextMetrics>(resources.rowPitch));
+    document.SetTextMetrics(
+        std::make_shared<MeasuredTextMetrics>(resources.rowPitch, TextWidthMeasure(resources)));
 }
 
 // The extents of the diagram; an empty one gets a small blank picture.

@@ -41,6 +41,7 @@ Margins ItemMargins(const VorlanDoc& document, double scale) {
     for (const DiagramItem* item : document.GetItems()) {
         if (const auto* table = dynamic_cast<const Table*>(item)) {
             tallest = std::max<int64_t>(tallest, table->height);
+            widest = std::max<int64_t>(widest, table->width);
         } else if (const auto* label = dynamic_cast<const TextLabel*>(item)) {
             tallest = std::max<int64_t>(tallest, label->height);
             widest = std::max<int64_t>(widest, label->width);

@@ -166,13 +166,15 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
                     ? (passedRight < passedLeft ? BorderSide::Right : BorderSide::Left)
                 : load(BorderSide::Right) < load(BorderSide::Left) ? BorderSide::Right
                                                                    : BorderSide::Left;
-            const int64_t x = side == BorderSide::Left
-                                  ? int64_t(tasks[i].from.x) - EndStub
-                                  : int64_t(tasks[i].from.x) + FrameWidth(tasks[i].from) + EndStub;
+            const auto x = [side](const TableFrame& f) {
+                return ClampToInt32(side == BorderSide::Left
+                                        ? int64_t(f.x) - EndStub
+                                        : int64_t(f.x) + FrameWidth(f) + EndStub);
+            };
             out[i].fromSide = side;
             out[i].toSide = side;
-            out[i].fromPoint.x = ClampToInt32(x);
-            out[i].toPoint.x = ClampToInt32(x);
+            out[i].fromPoint.x = x(tasks[i].from);
+            out[i].toPoint.x = x(tasks[i].to);
         }
     }
 

@@ -75,6 +75,11 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
     }
     std::stable_sort(byLeft.begin(), byLeft.end(),
                      [&](int32_t a, int32_t b) { return frames[a].x < frames[b].x; });
+    // Every right edge lies within the widest width of its left edge.
+    int64_t widest = 0;
+    for (const TableFrame& f : frames) {
+        widest = std::max<int64_t>(widest, layout::FrameWidth(f));
+    }
     for (TextLabel* label : labels) {
         // The label's middle stands for it: a title centred over a star belongs to the fact
         // under it rather than to a dimension whose corner happens to be as close.
@@ -83,7 +88,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         const Box64 box{cx, cy, cx, cy};
         const auto start =
             std::lower_bound(byLeft.begin(), byLeft.end(), box.left,
-                             [&](int32_t t, int64_t x) { return TableBox(frames[t]).right < x; });
+                             [&](int32_t t, int64_t x) { return frames[t].x + widest < x; });
         double best = -1;
         double bestCentre = 0;
         int32_t nearest = -1;
@@ -109,9 +114,9 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         }
         for (auto it = start; it != byLeft.begin();) {
             --it;
-            if (best >= 0 && double(box.left) - double(TableBox(frames[*it]).right) > best) {
+            if (best >= 0 && double(box.left) - (double(frames[*it].x) + widest) > best) {
                 // Tables further left have left edges further left still, but a wide one may
-                // reach back; widths are fixed, so the right edges are sorted too.
+                // reach back, at most by the widest width.
                 break;
             }
             consider(*it);
@@ -143,13 +148,13 @@ int32_t Clamp(int64_t v) {
 
 TableFrame LayoutFrame(const Table& table) {
     if (table.height > 0) {
-        return TableFrame{table.x, table.y, table.height, table.headerHeight};
+        return TableFrame{table.x, table.y, table.height, table.headerHeight, table.width};
     }
     // As the table layout lays it out, but from the table's top: a table near the end of the
     // coordinate range keeps its size.
     const int64_t header = int64_t(kLineHeight) + 2 * TextMargin;
     const int64_t body = DrawnRowCount(table) * kLineHeight + 2 * TextMargin;
-    return TableFrame{table.x, table.y, ClampToInt32(header + body), int32_t(header)};
+    return TableFrame{table.x, table.y, ClampToInt32(header + body), int32_t(header), table.width};
 }
 
 LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
@@ -438,12 +443,7 @@ bool ApplyLayoutPlan(VorlanDoc& document, const LayoutPlan& plan) {
     for (const PlannedRelationship& r : plan.relationships) {
         Relationship* rel = r.relationship;
         if (rel != nullptr && rel->owner == &document) {
-            rel->fromPoint = r.ends.fromPoint;
-            rel->fromSide = r.ends.fromSide;
-            rel->toPoint = r.ends.toPoint;
-            rel->toSide = r.ends.toSide;
-            rel->midX = r.ends.midX;
-            rel->midY = r.ends.midY;
+            rel->SetEnds(r.ends);
         }
     }
     std::vector<GeometryChange::Entry> entries;

@@ -166,10 +166,11 @@ DiagramItem* Raw(DiagramItem* item) {
     return item;
 }
 
-// Lays out the items; `resized` hears of every table whose size it changed, `fitted` of every
-// relationship whose ends it moved.
+// Lays out the items, widening tables for their column types when `types`; `resized` hears of
+// every table whose size it changed, `fitted` of every relationship whose ends it moved.
 template <typename Items, typename Resized, typename Fitted>
-void RunLayout(const Items& items, const TextMetrics& metrics, Resized resized, Fitted fitted) {
+void RunLayout(const Items& items, const TextMetrics& metrics, bool types, Resized resized,
+               Fitted fitted) {
     const int32_t pitch = metrics.RowPitch();
     for (const auto& entry : items) {
         DiagramItem* item = Raw(entry);
@@ -177,9 +178,12 @@ void RunLayout(const Items& items, const TextMetrics& metrics, Resized resized, 
             auto& table = static_cast<Table&>(*item);
             const RowBox box = LayoutTable(table, DrawnRowCount(table), pitch);
             const int32_t height = ClampToInt32(int64_t{box.bodyBottom} - table.y);
-            if (table.headerHeight != box.header || table.height != height) {
+            const int32_t width = types ? TypedTableWidth(table, metrics) : TableWidth;
+            if (table.headerHeight != box.header || table.height != height ||
+                table.width != width) {
                 table.headerHeight = box.header;
                 table.height = height;
+                table.width = width;
                 resized(table);
             }
         }
@@ -188,11 +192,10 @@ void RunLayout(const Items& items, const TextMetrics& metrics, Resized resized, 
         DiagramItem* item = Raw(entry);
         if (item->TypeCode() == kRelationshipCode) {
             auto& rel = static_cast<Relationship&>(*item);
-            const Point from = rel.fromPoint;
-            const Point to = rel.toPoint;
             const ItemGeometry before = GeometryOf(rel);
+            rel.FollowTableWidths();
             rel.FitEndsToTables();
-            if (!(rel.fromPoint == from) || !(rel.toPoint == to)) {
+            if (!(GeometryOf(rel) == before)) {
                 fitted(rel, before);
             }
         }
@@ -206,8 +209,19 @@ void VorlanDoc::Relayout() {
     TouchAllBounds();
     if (metrics_ != nullptr) {
         RunLayout(
-            items_, *metrics_, [](Table&) {}, [](Relationship&, const ItemGeometry&) {});
+            items_, *metrics_, showColumnTypes_, [](Table&) {},
+            [](Relationship&, const ItemGeometry&) {});
     }
+}
+
+void VorlanDoc::SetShowColumnTypes(bool show) {
+    if (show == showColumnTypes_) {
+        return;
+    }
+    showColumnTypes_ = show;
+    Relayout();
+    // Not an edit: the views repaint and re-measure, the history and the flag stay.
+    Notify(DocumentChange{false, true, false, false});
 }
 
 void VorlanDoc::LayoutIntoStep(bool all) {
@@ -224,9 +238,9 @@ void VorlanDoc::LayoutIntoStep(bool all) {
         fitted.push_back({rel.handle_, before, GeometryOf(rel)});
     };
     if (all) {
-        RunLayout(items_, *metrics_, resized, fit);
+        RunLayout(items_, *metrics_, showColumnTypes_, resized, fit);
     } else {
-        RunLayout(scope, *metrics_, resized, fit);
+        RunLayout(scope, *metrics_, showColumnTypes_, resized, fit);
     }
     if (!fitted.empty()) {
         Record(std::make_unique<GeometryChange>(std::move(fitted)));

@@ -103,14 +103,14 @@ int32_t Relationship::ClipboardSize() const {
 void Relationship::WriteClipboard(ClipBlock& block) const {
     DiagramItem::WriteClipboard(block);
     block.WriteInt(fromTable != nullptr ? fromTable->id : -1);
-    block.WriteInt(fromPoint.x);
+    block.WriteInt(PlainFromPoint().x);
     block.WriteInt(fromPoint.y);
     block.WriteInt(fromSide);
     block.WriteInt(toTable != nullptr ? toTable->id : -1);
-    block.WriteInt(toPoint.x);
+    block.WriteInt(PlainToPoint().x);
     block.WriteInt(toPoint.y);
     block.WriteInt(toSide);
-    block.WriteInt(midX);
+    block.WriteInt(PlainMidX());
     block.WriteInt(midY);
     block.WriteInt(kind);
 }
@@ -128,6 +128,8 @@ void Relationship::ReadClipboard(ClipBlock& block) {
     midX = block.ReadInt();
     midY = block.ReadInt();
     kind = block.ReadInt();
+    fromWiden = 0;  // a block holds the places of the plain width
+    toWiden = 0;
 }
 
 int32_t TextLabel::ClipboardSize() const {

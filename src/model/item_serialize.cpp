@@ -127,14 +127,14 @@ void Relationship::Serialize(Archive& archive) {
     DiagramItem::Serialize(archive);
     if (archive.IsStoring()) {
         archive.WriteInt32(fromTable != nullptr ? fromTable->id : -1);
-        archive.WriteInt32(fromPoint.x);
+        archive.WriteInt32(PlainFromPoint().x);
         archive.WriteInt32(fromPoint.y);
         archive.WriteInt32(fromSide);
         archive.WriteInt32(toTable != nullptr ? toTable->id : -1);
-        archive.WriteInt32(toPoint.x);
+        archive.WriteInt32(PlainToPoint().x);
         archive.WriteInt32(toPoint.y);
         archive.WriteInt32(toSide);
-        archive.WriteInt32(midX);
+        archive.WriteInt32(PlainMidX());
         archive.WriteInt32(midY);
         // The kind comes after the middle point in the file.
         archive.WriteInt32(kind);
@@ -151,6 +151,8 @@ void Relationship::Serialize(Archive& archive) {
     midX = archive.ReadInt32();
     midY = archive.ReadInt32();
     kind = archive.ReadInt32();
+    fromWiden = 0;  // a file holds the places of the plain width
+    toWiden = 0;
 }
 
 void TextLabel::Serialize(Archive& archive) {

@@ -24,6 +24,8 @@ ItemGeometry GeometryOf(const DiagramItem& item) {
             g.toSide = rel.toSide;
             g.midX = rel.midX;
             g.midY = rel.midY;
+            g.fromWiden = rel.fromWiden;
+            g.toWiden = rel.toWiden;
             break;
         }
         default:
@@ -50,6 +52,8 @@ void ApplyGeometry(DiagramItem& item, const ItemGeometry& g) {
             rel.toSide = g.toSide;
             rel.midX = g.midX;
             rel.midY = g.midY;
+            rel.fromWiden = g.fromWiden;
+            rel.toWiden = g.toWiden;
             break;
         }
         default:

@@ -26,6 +26,8 @@ struct ItemGeometry {
     int32_t toSide = 0;
     int32_t midX = 0;
     int32_t midY = 0;
+    int32_t fromWiden = 0;
+    int32_t toWiden = 0;
     friend bool operator==(const ItemGeometry&, const ItemGeometry&) = default;
 };
 

@@ -95,21 +95,21 @@ int32_t BodyMiddle(const TableFrame& t) {
 }  // namespace
 
 TableFrame FrameOf(const Table& table) {
-    return TableFrame{table.x, table.y, table.height, table.headerHeight};
+    return TableFrame{table.x, table.y, table.height, table.headerHeight, table.width};
 }
 
 EndPlacement PlaceEndsBetween(const TableFrame& f, const TableFrame& t) {
     EndPlacement e;
     if (f.x < t.x) {
         e.fromSide = BorderSide::Right;
-        e.fromPoint = Point{ClampToInt32(int64_t(f.x) + TableWidth + EndStub), BodyMiddle(f)};
+        e.fromPoint = Point{ClampToInt32(int64_t(f.x) + f.width + EndStub), BodyMiddle(f)};
         e.toSide = BorderSide::Left;
         e.toPoint.x = ClampToInt32(int64_t(t.x) - EndStub);
     } else {
         e.fromSide = BorderSide::Left;
         e.fromPoint = Point{ClampToInt32(int64_t(f.x) - EndStub), BodyMiddle(f)};
         e.toSide = BorderSide::Right;
-        e.toPoint.x = ClampToInt32(int64_t(t.x) + TableWidth + EndStub);
+        e.toPoint.x = ClampToInt32(int64_t(t.x) + t.width + EndStub);
     }
     e.toPoint.y = BodyMiddle(t);
     e.midX = int32_t((int64_t(e.fromPoint.x) + e.toPoint.x) / 2);
@@ -121,13 +121,44 @@ void Relationship::PlaceEnds() {
     if (fromTable == nullptr || toTable == nullptr) {
         return;
     }
-    const EndPlacement e = PlaceEndsBetween(FrameOf(*fromTable), FrameOf(*toTable));
+    SetEnds(PlaceEndsBetween(FrameOf(*fromTable), FrameOf(*toTable)));
+}
+
+namespace {
+
+// How much farther right than with the plain width an end on this side of the table lies.
+int32_t ExtraWidth(const Table* table, int32_t side) {
+    if (table == nullptr || side != BorderSide::Right) {
+        return 0;
+    }
+    return ClampToInt32(int64_t{table->width} - TableWidth);
+}
+
+}  // namespace
+
+void Relationship::SetEnds(const EndPlacement& e) {
     fromPoint = e.fromPoint;
     fromSide = e.fromSide;
     toPoint = e.toPoint;
     toSide = e.toSide;
     midX = e.midX;
     midY = e.midY;
+    fromWiden = ExtraWidth(fromTable, fromSide);
+    toWiden = ExtraWidth(toTable, toSide);
+}
+
+void Relationship::FollowTableWidths() {
+    const int32_t from = ExtraWidth(fromTable, fromSide);
+    const int32_t to = ExtraWidth(toTable, toSide);
+    if (from == fromWiden && to == toWiden) {
+        return;
+    }
+    // Wrapping sums, so that moving back out lands exactly where the ends were.
+    fromPoint.x = WrapAdd(fromPoint.x, int64_t{from} - fromWiden);
+    toPoint.x = WrapAdd(toPoint.x, int64_t{to} - toWiden);
+    midX = WrapAdd(midX, MidShift(from, to) - MidShift(fromWiden, toWiden));
+    fromWiden = from;
+    toWiden = to;
 }
 
 namespace {
@@ -192,8 +223,8 @@ SnappedEnd SnapEndToFrame(const TableFrame& table, Point point) {
     const int64_t sideFirst = headerBottom + 2 * SnapStep;
     const int64_t sideLast = bottom - EndMargin;
     TrySide(nearest, left - EndStub, sideFirst, sideLast, BorderSide::Left);
-    TrySide(nearest, left + TableWidth + EndStub, sideFirst, sideLast, BorderSide::Right);
-    for (int64_t cx = left + 2 * SnapStep; cx <= left + TableWidth - EndMargin; cx += SnapStep) {
+    TrySide(nearest, left + table.width + EndStub, sideFirst, sideLast, BorderSide::Right);
+    for (int64_t cx = left + 2 * SnapStep; cx <= left + table.width - EndMargin; cx += SnapStep) {
         nearest.Try(cx, bottom + EndStub, BorderSide::Bottom);
     }
     if (!nearest.found) {
@@ -294,6 +325,7 @@ void Relationship::DragPart(RelationshipPart part, Point point) {
                 const SnappedEnd s = SnapEndToTable(*fromTable, point);
                 fromPoint = s.point;
                 fromSide = s.side;
+                fromWiden = ExtraWidth(fromTable, fromSide);
             }
             break;
         case RelationshipPart::ToEnd:
@@ -301,6 +333,7 @@ void Relationship::DragPart(RelationshipPart part, Point point) {
                 const SnappedEnd s = SnapEndToTable(*toTable, point);
                 toPoint = s.point;
                 toSide = s.side;
+                toWiden = ExtraWidth(toTable, toSide);
             }
             break;
         case RelationshipPart::Middle:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/diagram_item.h"
+#include "model/table.h"
 
 namespace vorlan {
 
@@ -32,6 +33,7 @@ struct TableFrame {
     int32_t y = 0;
     int32_t height = 0;
     int32_t headerHeight = 0;
+    int32_t width = TableWidth;
 };
 
 // The geometry PlaceEnds gives a relationship between two frames.
@@ -68,6 +70,11 @@ class Relationship : public DiagramItem {
     void SetFromTable(Table* table);
     void SetToTable(Table* table);
     void PlaceEnds();
+    // Takes a placement worked out for the tables' present frames.
+    void SetEnds(const EndPlacement& ends);
+    // Moves right-side ends out or in by as much as their tables grew or shrank past the
+    // plain width, and the middle by half that, so that going back is exact.
+    void FollowTableWidths();
     void FitEndsToTables();
     void OnTableMoved(const Table* table, int32_t dx, int32_t dy);
     RelationshipPart HitPart(Point point) const;
@@ -87,6 +94,21 @@ class Relationship : public DiagramItem {
     int32_t midY = 0;
     int32_t storedFromId = -1;
     int32_t storedToId = -1;
+    // How far each end lies right of where it would be with tables of the plain width
+    // (tables shown wider for their column types). Files and the clipboard get the plain
+    // places, so what is written never depends on what the view shows.
+    int32_t fromWiden = 0;
+    int32_t toWiden = 0;
+
+    // The end points and middle as they are with tables of the plain width.
+    Point PlainFromPoint() const {
+        return Point{WrapAdd(fromPoint.x, -int64_t{fromWiden}), fromPoint.y};
+    }
+    Point PlainToPoint() const { return Point{WrapAdd(toPoint.x, -int64_t{toWiden}), toPoint.y}; }
+    int32_t PlainMidX() const { return WrapAdd(midX, -MidShift(fromWiden, toWiden)); }
+    static int64_t MidShift(int32_t fromWiden, int32_t toWiden) {
+        return (int64_t{fromWiden} + toWiden) / 2;
+    }
 };
 
 TableFrame FrameOf(const Table& table);

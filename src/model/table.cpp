@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/relationship.h"
+#include "model/texts.h"
 
 namespace vorlan {
 
@@ -21,7 +22,7 @@ Table::~Table() {
 }
 
 void Table::SelectIfInside(const Rect& rect) {
-    if (rect.left < x && rect.top < y && int64_t(x) + TableWidth < rect.right &&
+    if (rect.left < x && rect.top < y && int64_t(x) + width < rect.right &&
         int64_t(y) + height < rect.bottom) {
         selected = true;
     }
@@ -40,12 +41,12 @@ void Table::MoveBy(int32_t dx, int32_t dy) {
 }
 
 bool Table::HitTest(Point point) const {
-    return x <= point.x && point.x < int64_t(x) + TableWidth && y <= point.y &&
+    return x <= point.x && point.x < int64_t(x) + width && y <= point.y &&
            point.y < int64_t(y) + height;
 }
 
 void Table::AddToBounds(Rect& rect) const {
-    Widen(rect, x, y, ClampToInt32(int64_t(x) + TableWidth), ClampToInt32(int64_t(y) + height));
+    Widen(rect, x, y, ClampToInt32(int64_t(x) + width), ClampToInt32(int64_t(y) + height));
 }
 
 void Table::DrawUnderlay(ItemPainter&) const {}
@@ -379,6 +380,22 @@ int64_t DrawnRowCount(const Table& table) {
         rows += attribute.get() != key ? 1 : 0;
     }
     return rows + (key != nullptr ? 1 : 0);
+}
+
+std::string RowText(const Attribute& attribute, bool withType, std::string_view mark) {
+    std::string text = attribute.name;
+    if (withType && attribute.type.IsSet()) {
+        text += " : ";
+        text += TypeName(attribute.type);
+    }
+    text += mark;
+    return text;
+}
+
+std::string HeaderText(const Table& table) {
+    return table.TypeCode() == kFactCode
+               ? FillIn(Tr("vorlan::Diagram", "%1 fact table"), {table.name})
+               : table.name;
 }
 
 }  // namespace vorlan

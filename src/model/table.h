@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace vorlan {
 class Relationship;
 struct ItemContent;
 
+// A table's width while column types are not shown, and the least it ever has.
 inline constexpr int32_t TableWidth = 110;
+// The most a table widens for its rows, so that one long text cannot stretch it without end.
+inline constexpr int32_t MaxTableWidth = 400;
 
 class Attribute {
   public:
@@ -32,7 +36,7 @@ class Attribute {
 using AttributeList = std::vector<std::unique_ptr<Attribute>>;
 using RelationshipList = std::vector<Relationship*>;
 
-// A named box of fixed width with attributes and the relationships attached to it.
+// A named box with attributes and the relationships attached to it.
 class Table : public DiagramItem {
   public:
     Table();
@@ -88,6 +92,8 @@ class Table : public DiagramItem {
     // The table's comment in a database; like the attributes' details, a file or block
     // without it leaves it empty.
     std::string description;
+    // Set by the layout step: TableWidth, or wider to fit the rows while types are shown.
+    int32_t width = TableWidth;
     int32_t height = 0;
     int32_t headerHeight = 0;
 
@@ -159,5 +165,11 @@ std::vector<const Attribute*> InheritedKeys(const Table& table);
 // The rows a table's drawing lists: its own attributes, a dimension's primary key once even
 // while it is kept alive outside the list, and the inherited keys.
 int64_t DrawnRowCount(const Table& table);
+
+// The text of a row: the attribute's name, then its type (when shown and set), then the mark
+// of the row (" (PK)", " (FK)") if any.
+std::string RowText(const Attribute& attribute, bool withType, std::string_view mark = {});
+// The text of a table's header.
+std::string HeaderText(const Table& table);
 
 }  // namespace vorlan

@@ -221,9 +221,14 @@ class VorlanDoc {
         Relayout();
     }
     const TextMetrics* Metrics() const { return metrics_.get(); }
-    // Brings table heights and relationship ends up to date (after a load, a change of
+    // Brings table sizes and relationship ends up to date (after a load, a change of
     // metrics, or direct changes made outside the editing interface).
     void Relayout();
+    // Whether rows show their column types, tables widening to fit them: how the document is
+    // shown, alike in all its views, never saved and never a step. Turning it off again gives
+    // back exactly the geometry there was before.
+    bool ShowColumnTypes() const { return showColumnTypes_; }
+    void SetShowColumnTypes(bool show);
 
     // Takes items and their dependent relationships out of the list, whole; and back.
     DetachedItems Detach(const std::vector<DiagramItem*>& items);
@@ -366,6 +371,7 @@ class VorlanDoc {
     mutable bool extentValid_ = false;
     // Labels whose hover state (hot or a grip) may be set.
     std::vector<ItemHandle> hoverLabels_;
+    bool showColumnTypes_ = false;
 };
 
 }  // namespace vorlan

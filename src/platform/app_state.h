@@ -15,6 +15,8 @@ enum class CanvasMode : int32_t { Select = 0, Connect = 1 };
 struct AppState {
     CanvasMode canvasMode = CanvasMode::Select;
     bool fitPage = false;
+    // Whether newly opened documents show their column types: the last choice made.
+    bool showColumnTypes = false;
     // Set while a print job or print preview runs: renderers then use the print fonts.
     bool printing = false;
     const AppResources* resources = nullptr;

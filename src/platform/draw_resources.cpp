@@ -2,6 +2,12 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/text_codec.h"
 
 namespace vorlan {
 
@@ -53,6 +59,33 @@ DrawResources CreateDrawResources() {
     QImage device(1, 1, QImage::Format_RGB32);
     resources.rowPitch = QFontMetrics(resources.NormalFont, &device).height();
     return resources;
+}
+
+std::function<int32_t(std::string_view, bool)> TextWidthMeasure(const DrawResources& resources) {
+    constexpr size_t kKeptWidths = 100000;
+    struct Measure {
+        QImage device{1, 1, QImage::Format_RGB32};
+        QFontMetricsF normal;
+        QFontMetricsF bold;
+        std::unordered_map<std::string, int32_t> known[2];
+        Measure(const QFont& n, const QFont& b) : normal(n, &device), bold(b, &device) {}
+    };
+    auto m = std::make_shared<Measure>(resources.NormalFont, resources.BoldFont);
+    return [m](std::string_view text, bool bold) {
+        auto& known = m->known[bold ? 1 : 0];
+        std::string key(text);
+        if (const auto it = known.find(key); it != known.end()) {
+            return it->second;
+        }
+        const QFontMetricsF& metrics = bold ? m->bold : m->normal;
+        const double advance = std::ceil(metrics.horizontalAdvance(FromLocal(key)));
+        const auto width = static_cast<int32_t>(std::min(advance, 1e9));
+        if (known.size() >= kKeptWidths) {
+            known.clear();  // texts come and go with edits: keep the memory bounded
+        }
+        known.emplace(std::move(key), width);
+        return width;
+    };
 }
 
 }  // namespace vorlan

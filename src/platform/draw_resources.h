@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPen>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 namespace vorlan {
 
@@ -22,5 +24,10 @@ struct DrawResources {
 
 // "Arial" 12 and 8, normal and bold, sized so that the cell height is the one asked for.
 DrawResources CreateDrawResources();
+
+// Measures single lines of model bytes in NormalFont or BoldFont on the device rowPitch is
+// measured on, as the painting shows them; keeps its answers, since layout asks again and again.
+std::function<int32_t(std::string_view text, bool bold)> TextWidthMeasure(
+    const DrawResources& resources);
 
 }  // namespace vorlan

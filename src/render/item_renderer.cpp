@@ -9,7 +9,7 @@
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
-#include "model/texts.h"
+#include "model/vorlan_doc.h"
 
 namespace vorlan {
 
@@ -37,7 +37,7 @@ void Dot(DrawContext& dc, int64_t cx, int64_t cy) {
 }
 
 void CornerDots(DrawContext& dc, const Table& table, int64_t bottom) {
-    const int64_t right = int64_t{table.x} + TableWidth;
+    const int64_t right = int64_t{table.x} + table.width;
     Dot(dc, table.x, table.y);
     Dot(dc, right, table.y);
     Dot(dc, right, bottom);
@@ -61,13 +61,13 @@ TableLayout MeasureTable(DrawContext& dc, const Table& table, int64_t rows, bool
 // Whether anything of the table, dots included, can reach the output.
 bool TableVisible(const DrawContext& dc, const Table& table, const TableLayout& layout) {
     return dc.RectVisible(Sat(int64_t{table.x} - DotRadius), Sat(int64_t{table.y} - DotRadius),
-                          Sat(int64_t{table.x} + TableWidth + DotRadius),
+                          Sat(int64_t{table.x} + table.width + DotRadius),
                           Sat(int64_t{layout.bodyBottom} + DotRadius));
 }
 
 void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& layout,
                        const std::string& title) {
-    const int32_t right = Sat(int64_t{table.x} + TableWidth);
+    const int32_t right = Sat(int64_t{table.x} + table.width);
     dc.FillRect(table.x, table.y, right, layout.bodyTop, kWhite);
     dc.DrawText(title, table.x, table.y, right, layout.bodyTop, kHeaderFlags);
     dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
@@ -78,7 +78,7 @@ constexpr Rgb kOutlineBand{200, 200, 200};
 
 // The table without its texts: the frame, a grey band where the header is, and the selection dots.
 void DrawOutline(DrawContext& dc, const Table& table, const TableLayout& layout, bool dots) {
-    const int32_t right = Sat(int64_t{table.x} + TableWidth);
+    const int32_t right = Sat(int64_t{table.x} + table.width);
     dc.FillRect(table.x, table.y, right, layout.bodyTop, kOutlineBand);
     dc.Rectangle(table.x, layout.bodyTop, right, layout.bodyBottom);
     if (dots && table.selected) {
@@ -96,7 +96,7 @@ class RowWindow {
     RowWindow(DrawContext& dc, const Table& table, const TableLayout& layout, int64_t rows)
         : dc_(dc),
           left_(Sat(int64_t{table.x} + TextMargin)),
-          right_(Sat(int64_t{table.x} + TableWidth - TextMargin)),
+          right_(Sat(int64_t{table.x} + table.width - TextMargin)),
           top_(layout.rowTop),
           pitch_(layout.pitch) {
         if (rows <= 0 || !AnyShown(0, rows)) {
@@ -150,8 +150,13 @@ class RowWindow {
     int64_t end_ = 0;
 };
 
+// Rows show their types while the table's document shows them.
+bool WithTypes(const Table& table) {
+    return table.owner != nullptr && table.owner->ShowColumnTypes();
+}
+
 void Widen(Rect& bounds, const Table& table) {
-    Widen(bounds, table.x, table.y, Sat(int64_t{table.x} + TableWidth),
+    Widen(bounds, table.x, table.y, Sat(int64_t{table.x} + table.width),
           Sat(int64_t{table.y} + table.height));
 }
 
@@ -175,22 +180,23 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
         return;
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
-    DrawHeaderAndBody(dc_, table, layout, table.name);
+    DrawHeaderAndBody(dc_, table, layout, HeaderText(table));
 
     const RowWindow window(dc_, table, layout, rows);
+    const bool types = WithTypes(table);
     int64_t row = 0;
     if (table.primaryKey != nullptr) {
         dc_.SelectFont(printFonts ? SharedFont::PrintBoldFont : SharedFont::BoldFont);
-        window.Row(row++, [&] { return table.primaryKey->name + " (PK)"; });
+        window.Row(row++, [&] { return RowText(*table.primaryKey, types, " (PK)"); });
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     for (const auto& attribute : table.attributes) {
         if (attribute.get() != table.primaryKey) {
-            window.Row(row++, [&]() -> const std::string& { return attribute->name; });
+            window.Row(row++, [&] { return RowText(*attribute, types); });
         }
     }
     for (const Attribute* key : inherited) {
-        window.Row(row++, [&] { return key->name + " (FK)"; });
+        window.Row(row++, [&] { return RowText(*key, types, " (FK)"); });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackBrush);
@@ -212,15 +218,15 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
         return;
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
-    DrawHeaderAndBody(dc_, table, layout,
-                      FillIn(Tr("vorlan::Diagram", "%1 fact table"), {table.name}));
+    DrawHeaderAndBody(dc_, table, layout, HeaderText(table));
     const RowWindow window(dc_, table, layout, rows);
+    const bool types = WithTypes(table);
     int64_t row = 0;
     for (const Attribute* key : inherited) {
-        window.Row(row++, [&] { return key->name + " (FK)"; });
+        window.Row(row++, [&] { return RowText(*key, types, " (FK)"); });
     }
     for (const auto& attribute : table.attributes) {
-        window.Row(row++, [&]() -> const std::string& { return attribute->name; });
+        window.Row(row++, [&] { return RowText(*attribute, types); });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackPen);

@@ -24,6 +24,7 @@
 #include "app_test_support.h"
 #include "canvas/command_ids.h"
 #include "canvas/vorlan_view.h"
+#include "model/column_type.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
@@ -156,7 +157,8 @@ class MainFrameTest : public QObject {
         QCOMPARE(
             DescribeMenu(Popup(*frame_, "&View")),
             QStringList({"&Toolbar|", "&Status Bar|", "-", "Zoom &In|Ctrl++", "Zoom &Out|Ctrl+-",
-                         "&Actual Size|Ctrl+0", "&Fit Diagram|Ctrl+Shift+F", "Fit &Selection|"}));
+                         "&Actual Size|Ctrl+0", "&Fit Diagram|Ctrl+Shift+F", "Fit &Selection|", "-",
+                         "Show Column &Types|"}));
         QCOMPARE(DescribeMenu(Popup(*frame_, "&Insert")),
                  QStringList({"Facts...|Shift+F", "Dimensions...|Shift+D",
                               "Relationships...|Shift+R", "Labels...|Shift+L"}));
@@ -402,6 +404,43 @@ class MainFrameTest : public QObject {
             !list->findItems(QStringLiteral("has no primary key"), Qt::MatchContains, 1).size(),
             3000);
         QCOMPARE(list->findItems(QStringLiteral("Error"), Qt::MatchExactly, 0).size(), 0);
+    }
+
+    // Show Column Types is the active document's display state: checked for it alone, no
+    // edit, and the choice made last is what a new document starts with.
+    void showColumnTypesFollowsTheActiveDocument() {
+        ChildFrame* first = NewDocument();
+        VorlanDoc& doc = first->Document();
+        auto* dim = doc.EditAdd(std::make_unique<DimensionTable>(), "New");
+        doc.EditAddAttribute(dim->Handle(), "CustomerKey");
+        doc.EditItem(dim->Handle(), "Type", [](DiagramItem& item) {
+            static_cast<Table&>(item).attributes[0]->type =
+                *ParseColumnType("timestamp with time zone").type;
+        });
+        doc.SetModifiedFlag(false);
+        const size_t steps = doc.GetHistory().Cursor();
+        QAction* types = frame_->Action(cmd::ViewColumnTypes);
+        QVERIFY(types->isCheckable());
+        QVERIFY(!types->isChecked());
+        QCOMPARE(dim->width, TableWidth);
+
+        types->trigger();
+        QVERIFY(types->isChecked());
+        QVERIFY(doc.ShowColumnTypes());
+        QVERIFY(dim->width > TableWidth);
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(doc.GetHistory().Cursor(), steps);
+
+        ChildFrame* second = NewDocument();
+        QVERIFY(second->Document().ShowColumnTypes());
+        QVERIFY(types->isChecked());
+        types->trigger();
+        QVERIFY(!second->Document().ShowColumnTypes());
+        QVERIFY(!types->isChecked());
+        first->ActivateFrame();
+        QApplication::processEvents();
+        QVERIFY(types->isChecked());
+        QVERIFY(doc.ShowColumnTypes());
     }
 
     // Model > Star Layout lays the whole diagram out as one step, or only the selected

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/column_type.h"
+#include "model/item_state.h"
 #include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -200,6 +202,46 @@ TEST(Undo, EveryKindOfChangeUndoesAndRedoesToTheSameBytes) {
         // And back once more: the redone step undoes as the first did.
         s.doc.Undo();
         EXPECT_EQ(Bytes(s.doc), before);
+    }
+}
+
+// Tables widened for their column types move the ends on their right sides; what is saved
+// holds the plain places. Every step taken while the types are shown saves as it would with
+// them hidden, and undoes to the very start also after they were hidden in between.
+TEST(Undo, StepsTakenWhileColumnTypesAreShownUndoAcrossHidingThem) {
+    auto shape = [](const VorlanDoc& doc) {
+        std::vector<ItemGeometry> out;
+        for (const DiagramItem* item : doc.GetItems()) {
+            out.push_back(GeometryOf(*item));
+        }
+        return out;
+    };
+    for (const Operation& op : Operations()) {
+        SCOPED_TRACE(op.name);
+        Star s;
+        s.doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(12, 7));
+        s.customer->attributes[0]->type = *ParseColumnType("bigint").type;
+        s.region->attributes[1]->type = *ParseColumnType("varchar(120)").type;
+        s.doc.Relayout();
+        const std::string before = Bytes(s.doc);
+        const auto plain = shape(s.doc);
+        s.doc.SetShowColumnTypes(true);
+        ASSERT_GT(s.customer->width, TableWidth);
+        ASSERT_NE(shape(s.doc), plain);
+        EXPECT_EQ(Bytes(s.doc), before);
+
+        op.run(s);
+        const std::string after = Bytes(s.doc);
+        s.doc.SetShowColumnTypes(false);
+        EXPECT_EQ(Bytes(s.doc), after);
+        s.doc.Undo();
+        EXPECT_EQ(Bytes(s.doc), before);
+        EXPECT_EQ(shape(s.doc), plain);
+        EXPECT_FALSE(s.doc.IsModified());
+
+        s.doc.SetShowColumnTypes(true);
+        s.doc.Redo();
+        EXPECT_EQ(Bytes(s.doc), after);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/column_type.h"
 #include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
@@ -181,6 +182,45 @@ TEST(TableRender, FactTableUsesThickPenHeaderSuffixAndDots) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].pen, PenState::ThickPen);
     EXPECT_EQ(f->height, 36);
+}
+
+// With column types shown, rows read "Name : type" where the attribute has one, inherited
+// keys carry their dimension key's type, and the frame, header and texts span the table's
+// laid-out width; hiding the types brings back the plain rows.
+TEST(TableRender, ShownColumnTypesWidenTheFrameAndTheRows) {
+    VorlanDoc doc;
+    DimensionTable* d = AddDimension(doc, "Customer", 10, 20);
+    SetKey(*d, "id");
+    d->primaryKey->type = *ParseColumnType("bigint").type;
+    d->AddAttributeNamed("name");
+    d->attributes.back()->type = *ParseColumnType("varchar(80)").type;
+    d->AddAttributeNamed("note");  // no type
+    FactTable* f = AddFact(doc, "Sales", 400, 20);
+    CreateRelationship(doc, *d, *f, RelationshipKind::OneToMany);
+    RecordingDrawContext dc;
+    doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(dc.cellHeight, 7));
+
+    auto drawn = [&](const Table& table) {
+        dc.calls.clear();
+        ItemRenderer renderer(dc, false);
+        table.DrawItem(renderer);
+        std::vector<std::string> texts;
+        for (const DrawCall& call : Texts(dc)) {
+            texts.push_back(call.text);
+            EXPECT_EQ(call.c, table.x + table.width - (texts.size() == 1 ? 0 : TextMargin));
+        }
+        const auto rects = dc.Calls(DrawOp::Rectangle);
+        EXPECT_EQ(rects.at(0).c, table.x + table.width);
+        return texts;
+    };
+    doc.SetShowColumnTypes(true);
+    EXPECT_GT(d->width, TableWidth);
+    EXPECT_EQ(drawn(*d), (std::vector<std::string>{"Customer", "id : bigint (PK)",
+                                                   "name : varchar(80)", "note"}));
+    EXPECT_EQ(drawn(*f), (std::vector<std::string>{"Sales fact table", "id : bigint (FK)"}));
+    doc.SetShowColumnTypes(false);
+    EXPECT_EQ(d->width, TableWidth);
+    EXPECT_EQ(drawn(*d), (std::vector<std::string>{"Customer", "id (PK)", "name", "note"}));
 }
 
 // A selected table of either kind gets four filled dots at its corners.
