@@ -54,21 +54,99 @@ FindingsPanel::FindingsPanel(std::function<ChildFrame*()> active, QWidget* paren
     connect(&refresh_, &QTimer::timeout, this, &FindingsPanel::Refresh);
 }
 
+FindingsPanel::~FindingsPanel() {
+    Unlisten();
+}
+
+void FindingsPanel::Listen(ChildFrame* child) {
+    VorlanDoc* doc = child != nullptr ? &child->Document() : nullptr;
+    if (doc == listened_ && listenedAlive_ && *listenedAlive_) {
+        return;
+    }
+    Unlisten();
+    if (doc == nullptr) {
+        return;
+    }
+    // Shared by every copy of the listener; it goes, and says so, when the document lets go
+    // of the listener, whether the panel asked or the document died.
+    struct Sentinel {
+        explicit Sentinel(std::shared_ptr<bool> flag) : alive(std::move(flag)) {}
+        Sentinel(const Sentinel&) = delete;
+        Sentinel& operator=(const Sentinel&) = delete;
+        ~Sentinel() { *alive = false; }
+        std::shared_ptr<bool> alive;
+    };
+    listenedAlive_ = std::make_shared<bool>(true);
+    auto sentinel = std::make_shared<Sentinel>(listenedAlive_);
+    listened_ = doc;
+    token_ = doc->AddListener([this, sentinel](const DocumentChange& change) {
+        // What is selected does not change what the check finds.
+        if (change.items || change.content || change.history) {
+            OnDocumentChanged();
+        }
+    });
+}
+
+void FindingsPanel::Unlisten() {
+    if (listened_ != nullptr && listenedAlive_ && *listenedAlive_) {
+        listened_->RemoveListener(token_);
+    }
+    listened_ = nullptr;
+    token_ = 0;
+    listenedAlive_.reset();
+}
+
+void FindingsPanel::FollowActive() {
+    ChildFrame* now = active_ ? active_() : nullptr;
+    if (now != nullptr && now->IsClosed()) {
+        now = nullptr;
+    }
+    if (now == child_ && (now == nullptr || (listenedAlive_ && *listenedAlive_))) {
+        return;
+    }
+    Listen(now);
+    OnDocumentChanged();
+}
+
+void FindingsPanel::OnDocumentChanged() {
+    stale_ = true;
+    // Inside a drag or a dialog visit the step is still open: its end tells again.
+    if (listened_ != nullptr && listenedAlive_ && *listenedAlive_ && listened_->EditOpen()) {
+        return;
+    }
+    // Changes coming fast (nudges, typing) are checked together; a large diagram, whose
+    // check takes long, is checked less often than it takes to check.
+    if (isVisible() && !refresh_.isActive()) {
+        refresh_.start(int(std::clamp<qint64>(10 * lastCheckMs_, 200, 5000)));
+    }
+}
+
+void FindingsPanel::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (stale_) {
+        OnDocumentChanged();
+    }
+}
+
 void FindingsPanel::Refresh() {
+    refresh_.stop();
     Findings now;
     QElapsedTimer took;
     took.start();
     child_ = active_ ? active_() : nullptr;
-    if (child_ != nullptr && !child_->IsClosed()) {
-        now = CheckModel(child_->Document()).findings;
+    if (child_ != nullptr && child_->IsClosed()) {
+        child_ = nullptr;
     }
+    Listen(child_);
+    if (child_ != nullptr) {
+        now = CheckModel(child_->Document()).findings;
+        ++checks_;
+    }
+    lastCheckMs_ = took.elapsed();
+    stale_ = false;
     if (!Same(now, findings_) || list_->topLevelItemCount() != int(now.size())) {
         findings_ = std::move(now);
         Fill();
-    }
-    // Again soon while shown; a large diagram is checked less often than it takes to check.
-    if (isVisible()) {
-        refresh_.start(std::max<qint64>(700, 10 * took.elapsed()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "model/geometry.h"
 #include "sql/findings.h"
@@ -14,35 +15,56 @@ class QTreeWidgetItem;
 namespace vorlan {
 
 class ChildFrame;
+class VorlanDoc;
 class VorlanView;
 
 // Scrolls the view so that canvas point `at` shows near the window's top-left corner.
 void ScrollToShow(VorlanView& view, Point at);
 
-// The model check's findings for the active document, docked under the canvas. It checks
-// again while it is shown, so that it follows every change however it was made and whichever
-// document is active; a double-click selects the item a finding names and scrolls it into
-// view.
+// The model check's findings for the active document, docked under the canvas. It listens to
+// the active document and checks again a moment after it changed (once a drag or a dialog
+// visit is over, not at every step of it), and not at all while nothing changes or while it
+// is hidden; a double-click selects the item a finding names and scrolls it into view.
 class FindingsPanel : public QDockWidget {
     Q_OBJECT
   public:
     // `active` names the document window to check, or none.
     FindingsPanel(std::function<ChildFrame*()> active, QWidget* parent = nullptr);
+    ~FindingsPanel() override;
 
     // Checks the active document now.
     void Refresh();
+    // The active document window may have changed: listen to the new one.
+    void FollowActive();
     QTreeWidget* List() const { return list_; }
     const Findings& Current() const { return findings_; }
     // Selects the item of the finding in row `row` and brings it into view.
     void GoTo(int row);
+    // How many times the check ran.
+    int Checks() const { return checks_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void Fill();
+    void Listen(ChildFrame* child);
+    void Unlisten();
+    void OnDocumentChanged();
 
     QTreeWidget* list_ = nullptr;
     std::function<ChildFrame*()> active_;
     QPointer<ChildFrame> child_;  // the document the findings are of
     Findings findings_;
+    // The document listened to, with its token; `listenedAlive_` turns false when the
+    // document drops the listener, also when it dies before the panel.
+    VorlanDoc* listened_ = nullptr;
+    int token_ = 0;
+    std::shared_ptr<bool> listenedAlive_;
+    // Set by a change not yet checked.
+    bool stale_ = true;
+    int checks_ = 0;
+    qint64 lastCheckMs_ = 0;
     QTimer refresh_;
 };
 

@@ -120,6 +120,9 @@ MainFrame::MainFrame(AppState& app, QWidget* parent) : QMainWindow(parent), app_
         UpdateCommandStates();
         UpdateTitle();
         UpdateZoomPane();
+        if (findings_ != nullptr) {
+            findings_->FollowActive();
+        }
     });
 
     // Qt merges a maximised document's title into the frame's in its own way, also while a
@@ -392,6 +395,7 @@ void MainFrame::AddChild(ChildFrame* child) {
         UpdateCommandStates();
         UpdateTitle();
         UpdateZoomPane();
+        findings_->FollowActive();
     };
     connect(child, &ChildFrame::frameClosed, this, refresh);
     connect(child, &QObject::destroyed, this, refresh);

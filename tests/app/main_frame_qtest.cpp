@@ -399,11 +399,55 @@ class MainFrameTest : public QObject {
         QVERIFY(child->View()->VisibleCanvasRect().Contains(Point{dim->x + 5, dim->y + 5}));
 
         // Fixed by giving the dimension its key: the error leaves the list by itself.
-        dim->primaryKey = dim->attributes[0].get();
+        doc.EditSetPrimaryKey(dim->Handle(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(
             !list->findItems(QStringLiteral("has no primary key"), Qt::MatchContains, 1).size(),
             3000);
         QCOMPARE(list->findItems(QStringLiteral("Error"), Qt::MatchExactly, 0).size(), 0);
+    }
+
+    // The panel checks again after the active document changed: once for a whole drag, not
+    // while nothing changes, and only the document that is active.
+    void findingsFollowChangesNotTheClock() {
+        ChildFrame* child = NewDocument();
+        VorlanDoc& doc = child->Document();
+        auto* dim = doc.EditAdd(std::make_unique<DimensionTable>(), "New");
+        FindingsPanel* panel = frame_->Findings();
+        frame_->Action(cmd::ModelCheck)->trigger();
+        QVERIFY(panel->isVisible());
+        QTest::qWait(300);
+        const int settled = panel->Checks();
+        QTest::qWait(1200);
+        QCOMPARE(panel->Checks(), settled);
+
+        doc.EditSelect(dim->Handle(), true);
+        doc.BeginEdit("Move");
+        for (int i = 0; i < 30; ++i) {
+            doc.EditMoveSelection(5, 0);
+            QTest::qWait(10);
+        }
+        QTest::qWait(400);
+        QCOMPARE(panel->Checks(), settled);  // not while the drag goes on
+        doc.EndEdit();
+        QTRY_COMPARE(panel->Checks(), settled + 1);
+        QTest::qWait(500);
+        QCOMPARE(panel->Checks(), settled + 1);
+
+        auto errors = [&] { return panel->List()->findItems("Error", Qt::MatchExactly, 0).size(); };
+        QCOMPARE(errors(), 0);
+        doc.EditRenameTable(dim->Handle(), "");
+        QTRY_COMPARE(errors(), 1);
+
+        // Another document becomes active: the panel shows its findings and leaves the
+        // first one's changes alone.
+        ChildFrame* other = NewDocument();
+        QTRY_VERIFY(panel->Current().empty());
+        const int checks = panel->Checks();
+        doc.EditRenameTable(dim->Handle(), "Customer");
+        QTest::qWait(500);
+        QCOMPARE(panel->Checks(), checks);
+        other->close();
+        QTRY_COMPARE(errors(), 0);  // back on the first, now fixed
     }
 
     // Show Column Types is the active document's display state: checked for it alone, no
