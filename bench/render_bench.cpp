@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench_app.h"
+#include "model/column_type.h"
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -94,5 +96,30 @@ void BM_PaintCanvas(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(doc->ItemCount());
 }
 BENCHMARK(BM_PaintCanvas)->Unit(benchmark::kMillisecond);
+
+// The layout step that follows every edit, measuring with the view's fonts, with column types
+// hidden (0) and shown (1): shown, every row's "Name : type" is measured again, from the
+// measure's kept widths once it has seen them.
+void BM_RelayoutColumnTypes(benchmark::State& state) {
+    EnsureApplication();
+    const std::unique_ptr<VorlanDoc> doc = MakeLargeDiagram();
+    const char* const types[] = {"integer", "varchar(255)", "timestamp with time zone",
+                                 "numeric(18,4)", "date"};
+    size_t next = 0;
+    for (DiagramItem* item : doc->GetTables()) {
+        for (const auto& attribute : static_cast<Table*>(item)->attributes) {
+            attribute->type = *ParseColumnType(types[next++ % std::size(types)]).type;
+        }
+    }
+    const DrawResources resources = CreateDrawResources();
+    doc->SetTextMetrics(
+        std::make_shared<MeasuredTextMetrics>(resources.rowPitch, TextWidthMeasure(resources)));
+    doc->SetShowColumnTypes(state.range(0) != 0);
+    for (auto _ : state) {
+        doc->Relayout();
+    }
+    state.counters["tables"] = static_cast<double>(doc->GetTables().size());
+}
+BENCHMARK(BM_RelayoutColumnTypes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
