@@ -2,6 +2,7 @@
 // right sides follow, and hiding the types again gives back exactly the geometry there was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/item_state.h"
 #include "model/layout.h"
 #include "model/relationship.h"
+#include "model/spatial_index.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 
@@ -142,6 +144,10 @@ TEST(ColumnTypesShown, AWidenedTableCarriesItsRightSideEndsAndItsFrame) {
     const int32_t mid = c.y + c.height / 2;
     EXPECT_TRUE(c.HitTest(Point{c.x + c.width - 1, mid}));
     EXPECT_FALSE(c.HitTest(Point{c.x + c.width, mid}));
+    const ReachBox edge{c.x + c.width - 1, mid, c.x + c.width - 1, mid};
+    const ItemList there = s.doc.ItemsMeeting(edge);
+    EXPECT_NE(std::find(there.begin(), there.end(), s.customer), there.end())
+        << "the document's index knows the wider frame";
     Rect bounds{c.x, c.y, c.x, c.y};
     c.AddToBounds(bounds);
     EXPECT_EQ(bounds.right, c.x + c.width);
