@@ -18,6 +18,8 @@
 
 #include "export/export_diagram.h"
 #include "export/export_formats.h"
+#include "model/column_type.h"
+#include "model/layout.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -149,6 +151,39 @@ TEST(SvgExport, ClipsOverlongNamesToTheirHeader) {
         clipped += isLong ? 1 : 0;
     }
     EXPECT_EQ(clipped, 2);
+}
+
+// A document showing its column types exports them as it shows them: "Name : type" rows in a
+// frame wide enough for them with the fonts the picture is drawn in.
+TEST(SvgExport, FollowsTheDocumentShowingColumnTypes) {
+    App();
+    VorlanDoc doc;
+    DimensionTable* d = AddDimension(doc, "Orders", 0, 0);
+    d->primaryKey->type = *ParseColumnType("timestamp with time zone").type;
+    QTemporaryDir dir;
+    const QString row = QStringLiteral("Key : timestamp with time zone (PK)");
+    auto texts = [&](const QDomDocument& svg) {
+        QStringList out;
+        for (const QDomElement& text : ElementsNamed(svg, "text")) {
+            out << text.text();
+        }
+        return out;
+    };
+    QDomDocument plain;
+    ASSERT_TRUE(plain.setContent(Export(doc, dir, "plain.svg")));
+    EXPECT_TRUE(texts(plain).contains(QStringLiteral("Key (PK)")));
+
+    doc.SetShowColumnTypes(true);
+    QDomDocument typed;
+    ASSERT_TRUE(typed.setContent(Export(doc, dir, "typed.svg")));
+    EXPECT_TRUE(texts(typed).contains(row)) << texts(typed).join('|').toStdString();
+    const QFontMetrics bold(CreateDrawResources().BoldFont);
+    EXPECT_LE(bold.horizontalAdvance(row) + 2 * TextMargin, d->width);
+    bool frame = false;
+    for (const QDomElement& rect : ElementsNamed(typed, "rect")) {
+        frame = frame || rect.attribute("width").toInt() == d->width;
+    }
+    EXPECT_TRUE(frame) << "a frame " << d->width << " wide";
 }
 
 TEST(SvgExport, WrapsLabelsAsQtDoes) {
