@@ -16,11 +16,6 @@ Rect BoundsOf(const DiagramItem& item) {
     return r;
 }
 
-bool OnEdge(const Rect& r, const Rect& extent) {
-    return r.left == extent.left || r.top == extent.top || r.right == extent.right ||
-           r.bottom == extent.bottom;
-}
-
 }  // namespace
 
 void VorlanDoc::TouchBounds(ItemHandle handle) {
@@ -53,6 +48,49 @@ void VorlanDoc::TouchAllBounds() {
     boundsMarked_.clear();
 }
 
+void VorlanDoc::ExtentAdd(const Rect& r) const {
+    if (!extentValid_) {
+        return;
+    }
+    // Each edge with how many items stand on it, so that one of them leaving it keeps the
+    // extent unless it was the last.
+    auto low = [](int32_t v, int32_t& edge, uint32_t& count) {
+        if (v < edge) {
+            edge = v;
+            count = 1;
+        } else if (v == edge) {
+            ++count;
+        }
+    };
+    auto high = [](int32_t v, int32_t& edge, uint32_t& count) {
+        if (v > edge) {
+            edge = v;
+            count = 1;
+        } else if (v == edge) {
+            ++count;
+        }
+    };
+    low(r.left, extent_.left, extentOnEdge_[0]);
+    low(r.top, extent_.top, extentOnEdge_[1]);
+    high(r.right, extent_.right, extentOnEdge_[2]);
+    high(r.bottom, extent_.bottom, extentOnEdge_[3]);
+}
+
+void VorlanDoc::ExtentRemove(const Rect& r) const {
+    if (!extentValid_) {
+        return;
+    }
+    const int32_t values[4] = {r.left, r.top, r.right, r.bottom};
+    const int32_t edges[4] = {extent_.left, extent_.top, extent_.right, extent_.bottom};
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] == edges[i] && --extentOnEdge_[i] == 0) {
+            // The last item on that edge left it: the extent is worked out afresh when asked.
+            extentValid_ = false;
+            return;
+        }
+    }
+}
+
 void VorlanDoc::StoreBounds(const DiagramItem& item) const {
     const ItemHandle handle = item.handle_;
     if (handle > bounds_.size()) {
@@ -60,20 +98,14 @@ void VorlanDoc::StoreBounds(const DiagramItem& item) const {
     }
     ItemBoundsEntry& entry = bounds_[handle - 1];
     const Rect r = BoundsOf(item);
-    if (entry.present) {
-        if (entry.bounds == r) {
-            spatial_.Set(handle, ItemReach(item));
-            return;
+    if (!entry.present || !(entry.bounds == r)) {
+        if (entry.present) {
+            ExtentRemove(entry.bounds);
+        } else {
+            ++boundsCount_;
         }
-        if (extentValid_ && OnEdge(entry.bounds, extent_)) {
-            extentValid_ = false;
-        }
-    } else {
-        ++boundsCount_;
-    }
-    entry = ItemBoundsEntry{r, true};
-    if (extentValid_) {
-        Widen(extent_, r.left, r.top, r.right, r.bottom);
+        entry = ItemBoundsEntry{r, true};
+        ExtentAdd(r);
     }
     spatial_.Set(handle, ItemReach(item));
 }
@@ -84,9 +116,7 @@ void VorlanDoc::DropBounds(ItemHandle handle) const {
         return;
     }
     ItemBoundsEntry& entry = bounds_[handle - 1];
-    if (extentValid_ && OnEdge(entry.bounds, extent_)) {
-        extentValid_ = false;
-    }
+    ExtentRemove(entry.bounds);
     entry = ItemBoundsEntry{};
     --boundsCount_;
 }
@@ -158,13 +188,13 @@ std::optional<Rect> VorlanDoc::Extent() const {
     FlushBounds();
     if (!extentValid_) {
         extent_ = kNoBounds;
+        std::fill(std::begin(extentOnEdge_), std::end(extentOnEdge_), 0);
+        extentValid_ = true;
         for (const ItemBoundsEntry& entry : bounds_) {
             if (entry.present) {
-                Widen(extent_, entry.bounds.left, entry.bounds.top, entry.bounds.right,
-                      entry.bounds.bottom);
+                ExtentAdd(entry.bounds);
             }
         }
-        extentValid_ = true;
     }
     if (boundsCount_ == 0 || extent_.left > extent_.right || extent_.top > extent_.bottom) {
         return std::nullopt;

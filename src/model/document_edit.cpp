@@ -284,10 +284,13 @@ void VorlanDoc::RecordAddedSince(size_t mark) {
 template <typename Move>
 int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
     std::vector<DiagramItem*> touched;
+    // The walk that finds the selection is the only one a move makes over the whole list.
+    std::vector<DiagramItem*> selected;
     for (const auto& item : items_) {
         if (!item->selected) {
             continue;
         }
+        selected.push_back(item.get());
         touched.push_back(item.get());
         if (item->IsTable()) {
             const auto& table = static_cast<const Table&>(*item);
@@ -308,7 +311,7 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
         selection = SelectedHandles();
     }
     BeginEdit("Move", nudge ? MergeKind::Nudge : MergeKind::None, std::move(selection));
-    const int32_t count = move();
+    const int32_t count = move(selected);
     std::vector<GeometryChange::Entry> entries;
     for (size_t i = 0; i < touched.size(); ++i) {
         const ItemGeometry after = GeometryOf(*touched[i]);
@@ -328,11 +331,11 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
 }
 
 int32_t VorlanDoc::EditMoveSelection(int32_t dx, int32_t dy) {
-    return RecordMove([&] { return MoveSelected(dx, dy); }, false);
+    return RecordMove([&](const ItemList& selected) { return MoveItems(selected, dx, dy); }, false);
 }
 
 int32_t VorlanDoc::EditNudgeSelection(int32_t dx, int32_t dy) {
-    return RecordMove([&] { return MoveSelected(dx, dy); }, true);
+    return RecordMove([&](const ItemList& selected) { return MoveItems(selected, dx, dy); }, true);
 }
 
 namespace {

@@ -352,28 +352,34 @@ Relationship* VorlanDoc::FindRelationship(int32_t fromId, int32_t toId) const {
 }
 
 int32_t VorlanDoc::MoveSelected(int32_t dx, int32_t dy) {
-    int32_t count = 0;
+    ItemList selected;
     for (const auto& item : items_) {
         if (item->selected) {
-            item->MoveBy(dx, dy);
-            ++count;
-            TouchBounds(item.get());
-            if (item->IsTable()) {
-                // Its relationships' ends went with it.
-                const auto& table = static_cast<const Table&>(*item);
-                for (const Relationship* rel : table.incoming) {
-                    TouchBounds(rel);
-                }
-                for (const Relationship* rel : table.outgoing) {
-                    TouchBounds(rel);
-                }
+            selected.push_back(item.get());
+        }
+    }
+    return MoveItems(selected, dx, dy);
+}
+
+int32_t VorlanDoc::MoveItems(const ItemList& items, int32_t dx, int32_t dy) {
+    for (DiagramItem* item : items) {
+        item->MoveBy(dx, dy);
+        TouchBounds(item);
+        if (item->IsTable()) {
+            // Its relationships' ends went with it.
+            const auto& table = static_cast<const Table&>(*item);
+            for (const Relationship* rel : table.incoming) {
+                TouchBounds(rel);
+            }
+            for (const Relationship* rel : table.outgoing) {
+                TouchBounds(rel);
             }
         }
     }
-    if (count > 0) {
+    if (!items.empty()) {
         SetModifiedFlag(true);
     }
-    return count;
+    return int32_t(items.size());
 }
 
 void VorlanDoc::SelectAll(bool flag) {

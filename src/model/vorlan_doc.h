@@ -96,6 +96,8 @@ class VorlanDoc {
     Relationship* FindRelationship(int32_t fromId, int32_t toId) const;
 
     int32_t MoveSelected(int32_t dx, int32_t dy);
+    // Moves these items (the selection, in list order) as MoveSelected does.
+    int32_t MoveItems(const ItemList& items, int32_t dx, int32_t dy);
     void SelectAll(bool flag);
     void SelectInRect(const Rect& rect);
     void BringToFront(const DiagramItem* item);
@@ -258,6 +260,8 @@ class VorlanDoc {
     void FlushBounds() const;
     void StoreBounds(const DiagramItem& item) const;
     void DropBounds(ItemHandle handle) const;
+    void ExtentAdd(const Rect& r) const;
+    void ExtentRemove(const Rect& r) const;
 
     void Notify(const DocumentChange& change);
     void ApplyModifiedFromHistory();
@@ -369,6 +373,8 @@ class VorlanDoc {
     mutable size_t boundsCount_ = 0;
     mutable Rect extent_;
     mutable bool extentValid_ = false;
+    // How many items stand on each edge of the extent (left, top, right, bottom).
+    mutable uint32_t extentOnEdge_[4] = {0, 0, 0, 0};
     // Labels whose hover state (hot or a grip) may be set.
     std::vector<ItemHandle> hoverLabels_;
     bool showColumnTypes_ = false;
