@@ -168,7 +168,7 @@ void FindBar::ShowCurrent() {
     doc.SetSelection({handle});
     Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     item->AddToBounds(bounds);
-    view_.ScrollIntoView(bounds);
+    view_.ScrollIntoView(bounds, true);
     view_.Repaint();
 }
 

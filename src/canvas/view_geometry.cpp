@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/diagram_item.h"
+#include "model/relationship.h"
 #include "model/vorlan_doc.h"
 
 namespace vorlan {
@@ -111,6 +112,10 @@ double ZoomStepOut(double zoom) {
 
 bool DrawsOutlines(int32_t rowPitch, double zoom) {
     return rowPitch * zoom < MinLegibleRowPixels;
+}
+
+bool DrawsEndSymbols(double zoom) {
+    return EndStub * zoom >= 1.0;
 }
 
 }  // namespace vorlan

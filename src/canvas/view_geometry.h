@@ -53,5 +53,7 @@ double ClampZoom(double zoom);
 
 // Whether tables are drawn as outlines only at this zoom with this row pitch.
 bool DrawsOutlines(int32_t rowPitch, double zoom);
+// Whether relationships keep their end symbols at this zoom: not once a stub is under a pixel.
+bool DrawsEndSymbols(double zoom);
 
 }  // namespace vorlan

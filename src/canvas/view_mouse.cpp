@@ -416,6 +416,13 @@ void VorlanView::keyReleaseEvent(QKeyEvent* event) {
     QWidget::keyReleaseEvent(event);
 }
 
+void VorlanView::focusOutEvent(QFocusEvent* event) {
+    // Space may be let go while the keyboard is elsewhere (the find bar, another window), and
+    // its release would never come here; a later drag must not pan.
+    spaceHeld_ = false;
+    QWidget::focusOutEvent(event);
+}
+
 void VorlanView::ContextMenuFor(DiagramItem* item, const QPoint& globalPos) {
     contextItem = item != nullptr ? item->Handle() : 0;
     if (contextItem == 0 || app_.resources == nullptr ||

@@ -65,7 +65,8 @@ void VorlanView::paintEvent(QPaintEvent* event) {
             const ReachBox visible =
                 Grown(ReachBox{shown.left, shown.top, shown.right, shown.bottom}, 2);
             PaintItemsAndOverlay(dc, document_, overlay, app_.printing,
-                                 DrawsOutlines(Draw().rowPitch, zoom_), &visible);
+                                 DrawsOutlines(Draw().rowPitch, zoom_), &visible,
+                                 DrawsEndSymbols(zoom_));
         }
     }
     ++paintCount_;

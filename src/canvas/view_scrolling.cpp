@@ -253,25 +253,30 @@ void VorlanView::ZoomToRect(const Rect& canvasRect) {
     emit zoomChanged(zoom_);
 }
 
-void VorlanView::ScrollIntoView(const Rect& canvasRect) {
+void VorlanView::ScrollIntoView(const Rect& canvasRect, bool comfortably) {
     const QSize area = CanvasAreaSize();
     const Rect shown = VisibleCanvasRect();
+    // Client pixels an edge of the rect must keep from the window's, and where it lands.
+    const double keep = comfortably ? ReachMargin / zoom_ : 0.0;
+    const double landX =
+        comfortably ? std::max<double>(ReachMargin, area.width() / 4) : ReachMargin;
+    const double landY =
+        comfortably ? std::max<double>(ReachMargin, area.height() / 4) : ReachMargin;
     double dx = 0;
     double dy = 0;
     // The rect's near edge first: a rect larger than the window shows its top-left corner.
-    if (canvasRect.right > shown.right) {
-        dx = (double(canvasRect.right) - shown.right) * zoom_ + ReachMargin;
+    if (canvasRect.right > shown.right - keep) {
+        dx = (double(canvasRect.right) - shown.right) * zoom_ + landX;
     }
-    if (canvasRect.left < shown.left + dx / zoom_) {
-        dx = (double(canvasRect.left) - shown.left) * zoom_ - ReachMargin;
+    if (canvasRect.left < shown.left + dx / zoom_ + keep) {
+        dx = (double(canvasRect.left) - shown.left) * zoom_ - landX;
     }
-    if (canvasRect.bottom > shown.bottom) {
-        dy = (double(canvasRect.bottom) - shown.bottom) * zoom_ + ReachMargin;
+    if (canvasRect.bottom > shown.bottom - keep) {
+        dy = (double(canvasRect.bottom) - shown.bottom) * zoom_ + landY;
     }
-    if (canvasRect.top < shown.top + dy / zoom_) {
-        dy = (double(canvasRect.top) - shown.top) * zoom_ - ReachMargin;
+    if (canvasRect.top < shown.top + dy / zoom_ + keep) {
+        dy = (double(canvasRect.top) - shown.top) * zoom_ - landY;
     }
-    (void)area;
     if (dx == 0 && dy == 0) {
         return;
     }

@@ -112,7 +112,9 @@ class VorlanView : public QWidget, public ViewPlacement {
     // Zooms and scrolls so that the rect of canvas units fills the canvas area, centred.
     void ZoomToRect(const Rect& canvasRect);
     // Scrolls the least that brings the rect of canvas units into view, if it is not in view.
-    void ScrollIntoView(const Rect& canvasRect);
+    // `comfortably`: a rect near an edge counts as out of view too, and it lands a quarter of
+    // the window inside rather than at the edge (where find takes the eye).
+    void ScrollIntoView(const Rect& canvasRect, bool comfortably = false);
     // The origin a paste is placed by: minus the canvas point at the top-left of the window.
     Point PasteOrigin() const;
     // Client pixel to canvas point and back, at this view's scroll and zoom.
@@ -164,6 +166,7 @@ class VorlanView : public QWidget, public ViewPlacement {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Whether the event lies on the canvas itself: not past the window's edge, nor on a bar.
     bool InCanvasArea(const QMouseEvent* event) const;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -158,13 +158,20 @@ ItemList VorlanDoc::ItemsMeeting(const ReachBox& area) const {
         }
         return out;
     }
-    out.reserve(found.size());
+    // Sorted by keys read once each, rather than by comparisons that each visit two items.
+    std::vector<std::pair<int64_t, DiagramItem*>> keyed;
+    keyed.reserve(found.size());
     for (ItemHandle handle : found) {
         if (DiagramItem* item = Resolve(handle)) {
-            out.push_back(item);
+            keyed.emplace_back(item->listKey_, item);
         }
     }
-    std::sort(out.begin(), out.end(), ListOrder{});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(keyed.size());
+    for (const auto& [key, item] : keyed) {
+        out.push_back(item);
+    }
     return out;
 }
 

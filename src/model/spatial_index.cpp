@@ -79,7 +79,7 @@ void SpatialIndex::Unlink(ItemHandle handle, const Entry& entry) {
         if (it == cells_.end()) {
             return;
         }
-        std::erase(it->second, handle);
+        std::erase_if(it->second, [handle](const Slot& slot) { return slot.handle == handle; });
         if (it->second.empty()) {
             cells_.erase(it);
         }
@@ -96,7 +96,6 @@ void SpatialIndex::Set(ItemHandle handle, const ReachBox& box) {
     }
     if (handle > entries_.size()) {
         entries_.resize(handle);
-        seen_.resize(handle, 0);
     }
     Entry& entry = entries_[handle - 1];
     if (entry.present) {
@@ -113,7 +112,7 @@ void SpatialIndex::Set(ItemHandle handle, const ReachBox& box) {
     if (entry.large) {
         large_.push_back(handle);
     } else {
-        ForEachCell(box, [&](CellKey key) { cells_[key].push_back(handle); });
+        ForEachCell(box, [&](CellKey key) { cells_[key].push_back(Slot{handle, box}); });
     }
 }
 
@@ -131,17 +130,19 @@ void SpatialIndex::Clear() {
     entries_.clear();
     cells_.clear();
     large_.clear();
-    seen_.clear();
     size_ = 0;
 }
 
-void SpatialIndex::Take(ItemHandle handle, const ReachBox& area,
-                        std::vector<ItemHandle>& out) const {
-    uint32_t& seen = seen_[handle - 1];
-    if (seen != query_ && entries_[handle - 1].box.Meets(area)) {
-        out.push_back(handle);
+void SpatialIndex::TakeFromCell(CellKey key, const std::vector<Slot>& slots, const ReachBox& area,
+                                std::vector<ItemHandle>& out) {
+    const auto cx = static_cast<int32_t>(static_cast<uint32_t>(key >> 32));
+    const auto cy = static_cast<int32_t>(static_cast<uint32_t>(key));
+    for (const Slot& slot : slots) {
+        if (slot.box.Meets(area) && (std::max(slot.box.left, area.left) >> kCellShift) == cx &&
+            (std::max(slot.box.top, area.top) >> kCellShift) == cy) {
+            out.push_back(slot.handle);
+        }
     }
-    seen = query_;
 }
 
 std::vector<ItemHandle> SpatialIndex::Query(const ReachBox& area) const {
@@ -149,29 +150,22 @@ std::vector<ItemHandle> SpatialIndex::Query(const ReachBox& area) const {
     if (area.Empty() || size_ == 0) {
         return out;
     }
-    if (++query_ == 0) {
-        // The stamps wrapped: start them afresh so that an old one cannot pass for this query.
-        std::fill(seen_.begin(), seen_.end(), 0);
-        query_ = 1;
-    }
     for (ItemHandle handle : large_) {
-        Take(handle, area, out);
+        if (entries_[handle - 1].box.Meets(area)) {
+            out.push_back(handle);
+        }
     }
     if (CellCount(area) > int64_t(cells_.size())) {
         // An area over more cells than are occupied: looking at each occupied one is cheaper.
-        for (const auto& [key, handles] : cells_) {
-            for (ItemHandle handle : handles) {
-                Take(handle, area, out);
-            }
+        for (const auto& [key, slots] : cells_) {
+            TakeFromCell(key, slots, area, out);
         }
         return out;
     }
     ForEachCell(area, [&](CellKey key) {
         auto it = cells_.find(key);
         if (it != cells_.end()) {
-            for (ItemHandle handle : it->second) {
-                Take(handle, area, out);
-            }
+            TakeFromCell(key, it->second, area, out);
         }
     });
     return out;

@@ -69,22 +69,26 @@ class SpatialIndex {
         bool present = false;
         bool large = false;
     };
+    // A cell holds its boxes itself, so that a query reads them without going to the entries.
+    struct Slot {
+        ItemHandle handle;
+        ReachBox box;
+    };
     using CellKey = uint64_t;
     static CellKey KeyOf(int32_t cx, int32_t cy);
     template <typename Visit>
     static void ForEachCell(const ReachBox& box, Visit visit);
     static int64_t CellCount(const ReachBox& box);
     void Unlink(ItemHandle handle, const Entry& entry);
-    // Adds the handle to `out` once per query.
-    void Take(ItemHandle handle, const ReachBox& area, std::vector<ItemHandle>& out) const;
+    // Adds the slots of one cell that meet `area`; a box over several cells is taken only in
+    // the cell where its overlap with the area begins.
+    static void TakeFromCell(CellKey key, const std::vector<Slot>& slots, const ReachBox& area,
+                             std::vector<ItemHandle>& out);
 
     std::vector<Entry> entries_;  // by handle - 1
-    std::unordered_map<CellKey, std::vector<ItemHandle>> cells_;
+    std::unordered_map<CellKey, std::vector<Slot>> cells_;
     std::vector<ItemHandle> large_;
     size_t size_ = 0;
-    // Which query last took each handle, so that a box over several cells is reported once.
-    mutable std::vector<uint32_t> seen_;
-    mutable uint32_t query_ = 0;
 };
 
 }  // namespace vorlan

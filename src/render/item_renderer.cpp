@@ -165,7 +165,6 @@ void Widen(Rect& bounds, const Table& table) {
 ItemRenderer::ItemRenderer(DrawContext& dc, bool printing) : dc_(dc), printing_(printing) {}
 
 void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, bool dots) {
-    const std::vector<const Attribute*> inherited = InheritedKeys(table);
     // A key kept alive after its attribute left the list still gets its row; counting the rows
     // actually drawn keeps that row inside the box.
     const int64_t rows = DrawnRowCount(table);
@@ -179,6 +178,7 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
         DrawOutline(dc_, table, layout, dots);
         return;
     }
+    const std::vector<const Attribute*> inherited = InheritedKeys(table);
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, HeaderText(table));
 
@@ -205,7 +205,6 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
 }
 
 void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) {
-    const std::vector<const Attribute*> inherited = InheritedKeys(table);
     const int64_t rows = DrawnRowCount(table);
     TableLayout layout = MeasureTable(dc_, table, rows, printFonts);
     if (!TableVisible(dc_, table, layout)) {
@@ -217,6 +216,7 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
         DrawOutline(dc_, table, layout, dots);
         return;
     }
+    const std::vector<const Attribute*> inherited = InheritedKeys(table);
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     DrawHeaderAndBody(dc_, table, layout, HeaderText(table));
     const RowWindow window(dc_, table, layout, rows);
@@ -266,7 +266,7 @@ void ItemRenderer::DrawLabel(const TextLabel& label, bool printFonts, bool dots)
 void ItemRenderer::DrawLinks(const Relationship& relationship) {
     const Point from = relationship.fromPoint;
     const Point to = relationship.toPoint;
-    switch (relationship.kind) {
+    switch (endSymbols_ ? relationship.kind : -1) {
         case static_cast<int32_t>(RelationshipKind::OneToMany):
             DrawEnd(dc_, relationship.fromSide, from, false);
             DrawEnd(dc_, relationship.toSide, to, true);

@@ -19,6 +19,9 @@ class ItemRenderer : public ItemPainter {
     ItemRenderer(DrawContext& dc, bool printing);
     // Tables as their frames and header bands, without texts: for scales where text is unreadable.
     void SetOutlinesOnly(bool outlines) { outlines_ = outlines; }
+    // Without them relationships are drawn as their lines only (for scales at which the stubs
+    // and prongs would be smaller than a pixel).
+    void SetEndSymbols(bool shown) { endSymbols_ = shown; }
 
     void DrawUnderlay(const Relationship& relationship) override;
     void DrawItem(const DimensionTable& table) override;
@@ -38,6 +41,7 @@ class ItemRenderer : public ItemPainter {
     DrawContext& dc_;
     bool printing_;
     bool outlines_ = false;
+    bool endSymbols_ = true;
 };
 
 // Draws one end of a relationship: the stub toward the table, with a crow's foot if asked.

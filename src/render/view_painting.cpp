@@ -28,10 +28,11 @@ void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines) {
 }
 
 void DrawItemsIn(DrawContext& dc, VorlanDoc& doc, const ReachBox* area, bool printing,
-                 bool outlines) {
+                 bool outlines, bool endSymbols) {
     const ItemList items = area != nullptr ? doc.ItemsMeeting(*area) : doc.GetItems();
     ItemRenderer renderer(dc, printing);
     renderer.SetOutlinesOnly(outlines);
+    renderer.SetEndSymbols(endSymbols);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         (*it)->DrawUnderlay(renderer);
     }
@@ -54,14 +55,14 @@ void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, 
 }
 
 void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
-                          bool printing, bool outlines, const ReachBox* area) {
+                          bool printing, bool outlines, const ReachBox* area, bool endSymbols) {
     if (overlay.connecting) {
         // Before the items, so that tables and labels cover the rubber line.
         dc.SelectPen(SharedPen::RedPen);
         dc.MoveTo(overlay.connectStart.x, overlay.connectStart.y);
         dc.LineTo(overlay.connectEnd.x, overlay.connectEnd.y);
     }
-    DrawItemsIn(dc, doc, area, printing, outlines);
+    DrawItemsIn(dc, doc, area, printing, outlines, endSymbols);
     if (overlay.rubberBanding) {
         const Rect box = NormalizedRect(overlay.rubberBandAnchor, overlay.rubberBandCorner);
         dc.SelectStock(StockObject::HollowBrush);

@@ -24,8 +24,9 @@ struct CanvasOverlay {
 // `outlines` draws tables as frames and header bands only, for scales too small for their text.
 void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines = false);
 // As DrawAll, for the items that can show in `area` (canvas units) only; none draws them all.
+// `endSymbols` false leaves out the relationships' stubs and prongs.
 void DrawItemsIn(DrawContext& dc, VorlanDoc& doc, const ReachBox* area, bool printing,
-                 bool outlines);
+                 bool outlines, bool endSymbols = true);
 
 // Paints the visible canvas into an off-screen context of width x height pixels whose pixel p
 // shows canvas point p - canvasOrigin. The caller owns the image and the copy to the window.
@@ -37,7 +38,8 @@ void PaintCanvas(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay, 
 // caller has set up (a zoomed view scales its painter); nothing is cleared first.
 // With `area`, only the items that can show in it are drawn.
 void PaintItemsAndOverlay(DrawContext& dc, VorlanDoc& doc, const CanvasOverlay& overlay,
-                          bool printing, bool outlines, const ReachBox* area = nullptr);
+                          bool printing, bool outlines, const ReachBox* area = nullptr,
+                          bool endSymbols = true);
 
 // The area of the whole diagram with a margin of 5; for an empty document the start values
 // widened by 5 (left far right of right).

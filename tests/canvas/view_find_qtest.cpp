@@ -21,11 +21,21 @@ void AddAttribute(Table& table, const std::string& name) {
     table.AddAttribute(std::move(attribute));
 }
 
-bool Shows(const Rect& shown, const DiagramItem& item) {
+// Shown inside the rect narrowed by `mx` and `my` on each side.
+bool ShowsWithin(const Rect& shown, const DiagramItem& item, int32_t mx, int32_t my) {
     Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     item.AddToBounds(r);
-    return shown.left <= r.left && r.right <= shown.right && shown.top <= r.top &&
-           r.bottom <= shown.bottom;
+    return shown.left + mx <= r.left && r.right <= shown.right - mx && shown.top + my <= r.top &&
+           r.bottom <= shown.bottom - my;
+}
+
+bool Shows(const Rect& shown, const DiagramItem& item) {
+    return ShowsWithin(shown, item, 0, 0);
+}
+
+// Well inside the window: a fifth of its size away from every edge.
+bool ShowsWell(const Rect& shown, const DiagramItem& item) {
+    return ShowsWithin(shown, item, shown.Width() / 5, shown.Height() / 5);
 }
 
 }  // namespace
@@ -101,10 +111,10 @@ void ViewFindTest::cyclesThroughMatchesAndGivesTheKeyboardBack() {
 
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(f.Selected(), (std::vector<DiagramItem*>{b}));
-    QVERIFY(Shows(v.VisibleCanvasRect(), *b));
+    QVERIFY(ShowsWell(v.VisibleCanvasRect(), *b));
     QTest::keyClick(edit, Qt::Key_F3);
     QCOMPARE(f.Selected(), (std::vector<DiagramItem*>{c}));
-    QVERIFY(Shows(v.VisibleCanvasRect(), *c));
+    QVERIFY(ShowsWell(v.VisibleCanvasRect(), *c));
     QCOMPARE(bar.CountText(), QStringLiteral("3 of 3"));
     // Past the last comes the first, and back again.
     QTest::keyClick(edit, Qt::Key_F3);

@@ -212,6 +212,16 @@ void ViewNavigateTest::panByMiddleButtonAndSpaceDrag() {
     QCOMPARE((Point{t->x, t->y}), (Point{100, 100}));
     QVERIFY(!t->selected);
 
+    // Space let go while the keyboard was elsewhere leaves no pan behind.
+    QWidget elsewhere;
+    elsewhere.show();
+    v.activateWindow();
+    v.setFocus();
+    QTest::keyPress(&v, Qt::Key_Space);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&v, &away);
+    QTest::keyRelease(&elsewhere, Qt::Key_Space);
+
     // Without Space the same drag moves the table again.
     GestureDriver mouse(v);
     mouse.Drag(Centre(*t), {Point{Centre(*t).x + 10, Centre(*t).y}});

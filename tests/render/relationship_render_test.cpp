@@ -91,19 +91,24 @@ TEST(RelationshipRender, UnderlayDrawsEndSymbolsByKindThenTheConnector) {
     struct Case {
         int32_t kind;
         std::string path;
+        bool endSymbols = true;
     };
     const Case cases[] = {
         {0, plainFrom + " " + crowTo + " " + connector},
         {1, crowFrom + " " + crowTo + " " + connector},
         {2, connector},
         {-7, connector},
+        // At scales where a stub would be under a pixel, the connector alone.
+        {0, connector, false},
+        {1, connector, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.endSymbols);
         Linked linked(RelationshipKind::OneToMany);
         linked.rel->kind = c.kind;
         RecordingDrawContext dc;
         ItemRenderer renderer(dc, false);
+        renderer.SetEndSymbols(c.endSymbols);
         linked.rel->DrawUnderlay(renderer);
         EXPECT_EQ(Path(dc), c.path);
         for (const DrawCall& line : dc.Calls(DrawOp::LineTo)) {
