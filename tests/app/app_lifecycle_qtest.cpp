@@ -118,6 +118,27 @@ class AppLifecycleTest : public QObject {
         }
     }
 
+    // The last choice of Show Column Types outlives the run: the next run's new documents
+    // start with it.
+    void showColumnTypesOutlivesTheRun() {
+        for (const bool on : {true, false}) {
+            {
+                auto app = MakeApp();
+                QVERIFY(app->InitInstance(Args(), Quiet));
+                ChildFrame* child = app->NewDocument();
+                if (child->Document().ShowColumnTypes() != on) {
+                    app->MainFrameWindow()->Action(cmd::ViewColumnTypes)->trigger();
+                }
+                QCOMPARE(child->Document().ShowColumnTypes(), on);
+                app->ExitInstance();
+            }
+            auto next = MakeApp();
+            QVERIFY(next->InitInstance(Args(), Quiet));
+            QCOMPARE(next->NewDocument()->Document().ShowColumnTypes(), on);
+            next->ExitInstance();
+        }
+    }
+
     void saveOptionsReportsAnUnwritableProfile() {
         AppState state;
         state.fitPage = true;
