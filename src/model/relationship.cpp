@@ -224,7 +224,9 @@ SnappedEnd SnapEndToFrame(const TableFrame& table, Point point) {
     const int64_t sideLast = bottom - EndMargin;
     TrySide(nearest, left - EndStub, sideFirst, sideLast, BorderSide::Left);
     TrySide(nearest, left + table.width + EndStub, sideFirst, sideLast, BorderSide::Right);
-    for (int64_t cx = left + 2 * SnapStep; cx <= left + table.width - EndMargin; cx += SnapStep) {
+    // Bottom ends keep within the plain width: they stay on the border however wide the table
+    // is shown, and need no moving when its width changes.
+    for (int64_t cx = left + 2 * SnapStep; cx <= left + TableWidth - EndMargin; cx += SnapStep) {
         nearest.Try(cx, bottom + EndStub, BorderSide::Bottom);
     }
     if (!nearest.found) {

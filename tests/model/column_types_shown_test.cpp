@@ -193,6 +193,21 @@ TEST(ColumnTypesShown, EndsDraggedWhileShownFollowTheBorder) {
     EXPECT_EQ(s.byDate->fromPoint.x, d.x + TableWidth + EndStub);
 }
 
+// Bottom ends stay within the plain width, so they are on the border in both states.
+TEST(ColumnTypesShown, BottomEndsStayWhereBothWidthsHaveTheirBorder) {
+    TypedStar s;
+    s.doc.SetShowColumnTypes(true);
+    const Table& c = *s.customer;
+    ASSERT_GT(c.width, TableWidth + 40);
+    s.doc.EditDragPart(s.byCustomer->Handle(), RelationshipPart::FromEnd,
+                       Point{c.x + TableWidth + 20, c.y + c.height + 30});
+    ASSERT_EQ(s.byCustomer->fromSide, BorderSide::Bottom);
+    const Point shown = s.byCustomer->fromPoint;
+    EXPECT_LE(shown.x, c.x + TableWidth - EndMargin);
+    s.doc.SetShowColumnTypes(false);
+    EXPECT_EQ(s.byCustomer->fromPoint, shown);
+}
+
 struct WidthCase {
     const char* name;
     const char* tableName;
