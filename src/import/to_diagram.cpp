@@ -265,9 +265,10 @@ BuildSummary ImportWithKinds(const Schema& schema, const Resolution& resolution,
         }
         ApplyLayoutPlan(document, PlanStarLayout(document, LayoutScope::Selection));
     }
+    // Counts after colons read right for one as for many.
     report.Add(FillIn(Tr("vorlan::Import",
-                         "imported %1 fact tables, %2 dimension tables, %3 bridge tables "
-                         "as many-to-many relationships, %4 relationships"),
+                         "imported fact tables: %1, dimension tables: %2, bridge tables made "
+                         "many-to-many relationships: %3, relationships: %4"),
                       {std::to_string(summary.facts), std::to_string(summary.dimensions),
                        std::to_string(summary.bridges), std::to_string(summary.relationships)}));
     return summary;

@@ -185,7 +185,7 @@ class ImportGuiTest : public QObject {
         choice.address.path = path.toStdString();
         const QString status = ImportIntoDiagram(nullptr, doc, choice);
         SetMessageBoxHandler({});
-        QVERIFY2(status.startsWith("imported 1 fact tables, 2 dimension tables"),
+        QVERIFY2(status.startsWith("imported fact tables: 1, dimension tables: 2"),
                  qPrintable(status));
         QCOMPARE(doc.GetTables().size(), size_t(4));
         QCOMPARE(mine->x, 700);
