@@ -21,13 +21,15 @@ inline bool IsTableCode(int32_t code) {
     return code == kTableCode || code == kDimensionCode || code == kFactCode;
 }
 
-// Process-wide counters: start at 0 with the program and are never reset.
+// The counters of the thread that makes the items: start at 0 with it and are never reset. The
+// user's documents all live on the program's main thread; a worker that builds a document only
+// to draw it (the clipboard picture) counts on its own and races with no one.
 struct Counters {
-    static inline int32_t NextItemId = 0;
-    static inline int32_t AttributeCounter = 0;
-    static inline int32_t DimensionCounter = 0;
-    static inline int32_t FactCounter = 0;
-    static inline int32_t LabelCounter = 0;
+    static inline thread_local int32_t NextItemId = 0;
+    static inline thread_local int32_t AttributeCounter = 0;
+    static inline thread_local int32_t DimensionCounter = 0;
+    static inline thread_local int32_t FactCounter = 0;
+    static inline thread_local int32_t LabelCounter = 0;
 };
 
 // Puts every counter back as it was when it goes out of scope: for a document built only to

@@ -45,7 +45,41 @@ QPen MakePen(Qt::PenStyle style, qreal width, const QColor& color) {
     return pen;
 }
 
+// Setting a property detaches a font from the data it shares; setting it back keeps the font
+// as it was, its mask of set properties included.
+QFont OwnFont(const QFont& font) {
+    QFont own(font);
+    const uint mask = own.resolveMask();
+    own.setKerning(!font.kerning());
+    own.setKerning(font.kerning());
+    own.setResolveMask(mask);
+    return own;
+}
+
+QPen OwnPen(const QPen& pen) {
+    QPen own(pen.brush(), pen.widthF(), pen.style(), pen.capStyle(), pen.joinStyle());
+    own.setCosmetic(pen.isCosmetic());
+    own.setMiterLimit(pen.miterLimit());
+    if (pen.style() == Qt::CustomDashLine) {
+        own.setDashPattern(pen.dashPattern());
+    }
+    own.setDashOffset(pen.dashOffset());
+    return own;
+}
+
 }  // namespace
+
+DrawResources CopyForThread(const DrawResources& resources) {
+    DrawResources own = resources;
+    own.NormalFont = OwnFont(resources.NormalFont);
+    own.BoldFont = OwnFont(resources.BoldFont);
+    own.PrintFont = OwnFont(resources.PrintFont);
+    own.PrintBoldFont = OwnFont(resources.PrintBoldFont);
+    own.RedPen = OwnPen(resources.RedPen);
+    own.DottedPen = OwnPen(resources.DottedPen);
+    own.ThickPen = OwnPen(resources.ThickPen);
+    return own;
+}
 
 DrawResources CreateDrawResources() {
     DrawResources resources;

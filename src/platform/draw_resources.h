@@ -30,4 +30,9 @@ DrawResources CreateDrawResources();
 std::function<int32_t(std::string_view text, bool bold)> TextWidthMeasure(
     const DrawResources& resources);
 
+// A copy that shares no data with `resources`, for drawing on another thread while the original
+// stays in use: plain copies of fonts and pens share data that drawing fills in lazily (a font's
+// engines, a pen's dash pattern). Made on the thread that uses the original.
+DrawResources CopyForThread(const DrawResources& resources);
+
 }  // namespace vorlan

@@ -321,13 +321,11 @@ void QtDrawContext::DrawText(std::string_view text, int32_t left, int32_t top, i
     }
     // Text is drawn in the default text colour, whatever pen is selected.
     ApplyPen(blackPen_);
-    // The line cache is shared, so only the application's own thread uses it.
     const QCoreApplication* app = QCoreApplication::instance();
     // Long texts are rare and would let the cache's memory grow with them, so they skip it.
     // Glyph runs would turn into outlines in vector output, so only pixels use the cache.
     if ((flags & TextFlag::SingleLine) != 0 && text.size() <= kMaxCachedLineBytes &&
-        IsRasterDevice(painter_.device()) && app != nullptr &&
-        QThread::currentThread() == app->thread()) {
+        IsRasterDevice(painter_.device()) && app != nullptr) {
         DrawSingleLine(text, left, top, right, bottom, flags);
         return;
     }
@@ -434,6 +432,15 @@ const QtDrawContext::LaidOutLine& QtDrawContext::CachedLine(std::string_view tex
 
 QtDrawContext::TextCache& QtDrawContext::CacheForSelectedFont() {
     const size_t index = static_cast<size_t>(font_);
+    if (caches_[index] == nullptr &&
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // The shared lines belong to the application's thread; another thread keeps its own
+        // for this painting only.
+        if (ownCaches_ == nullptr) {
+            ownCaches_ = std::make_unique<std::array<TextCache, 4>>();
+        }
+        caches_[index] = &(*ownCaches_)[index];
+    }
     if (caches_[index] == nullptr) {
         // Laid-out lines outlive one painting: a drag repaints the same texts every frame. Never
         // destroyed, so that no font outlives the font system at exit; its size is bounded.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTransform>
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -98,6 +99,7 @@ class QtDrawContext : public DrawContext {
     bool brushValid_ = false;
     bool opaque_ = false;
     std::array<TextCache*, 4> caches_{};
+    std::unique_ptr<std::array<TextCache, 4>> ownCaches_;
     std::array<int32_t, 4> cellHeights_{-1, -1, -1, -1};
     QTransform baseTransform_;
     // The device area in logical units, recomputed after a mapping change.

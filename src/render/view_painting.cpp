@@ -84,13 +84,16 @@ Rect ComputeExtents(const VorlanDoc& doc) {
     return extents;
 }
 
-Rect DrawSelection(DrawContext& dc, VorlanDoc& doc) {
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop) {
     dc.SetTextMapping();
     const ItemList items = doc.GetItems();
     Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
     ItemRenderer renderer(dc, false);
     for (const bool linesPass : {true, false}) {
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                return Rect{};
+            }
             if ((*it)->selected) {
                 (*it)->DrawExport(renderer, bounds, linesPass);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "model/geometry.h"
@@ -47,6 +48,7 @@ Rect ComputeExtents(const VorlanDoc& doc);
 
 // Draws the selected items for the clipboard picture, framed in white 5 units around them, and
 // returns that frame. With nothing selected nothing is drawn and an empty rect is returned.
-Rect DrawSelection(DrawContext& dc, VorlanDoc& doc);
+// Once `stop` is set (by another thread) it returns an empty rect after the item at hand.
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vorlan

@@ -1,8 +1,8 @@
 // The lock keys as an X display reports them, on a private virtual X server.
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
+#include "../x_server.h"
 #include "app/lock_keys.h"
 
 // Xlib's macros would break the toolkit's headers: after them.
@@ -25,22 +25,15 @@ class LockKeysTest : public QObject {
 
   private slots:
     void initTestCase() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            // The set-up installs it; only a build by hand may lack it.
+        const QString missing = testing::MissingPrograms({"Xvfb"});
+        if (!missing.isEmpty()) {
             if (qEnvironmentVariableIsSet("CI")) {
-                QFAIL("Xvfb is missing (scripts/setup-deps.sh installs it)");
+                QFAIL(qPrintable(missing));
             }
-            QSKIP("Xvfb is not installed");
+            QSKIP(qPrintable(missing));
         }
-        // The server picks a free display and writes its number to standard output.
-        server_.start(
-            xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("320x240x24")});
-        QVERIFY(server_.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(server_.canReadLine(), 20000);
-        const QByteArray name = ":" + server_.readLine().trimmed();
+        const QByteArray name = testing::StartXvfb(server_).toLatin1();
+        QVERIFY2(!name.isEmpty(), "Xvfb did not start");
         display_ = XOpenDisplay(name.constData());
         QVERIFY2(display_ != nullptr, name.constData());
     }

@@ -16,6 +16,7 @@
 #include "persist/clip_block.h"
 #include "persist/qt/clipboard_transfer.h"
 #include "persist/qt/selection_picture.h"
+#include "picture_fixture.h"
 #include "platform/draw_resources.h"
 
 using namespace vorlan;
@@ -211,6 +212,45 @@ class ClipboardTransferTest : public QObject {
         QCOMPARE(Counters::AttributeCounter, attributes);
         QVERIFY(atCopy.svg.indexOf("ekey (FK)") >= 0);
         QVERIFY(atCopy.svg.indexOf("ekey (FK)") < atCopy.svg.indexOf("a (FK)"));
+    }
+
+    // The picture of a large selection is drawn while the user goes on: editing the document
+    // and making new items meanwhile changes nothing in it. A Copy that replaces it, or
+    // clearing the clipboard, stops it; what is then offered is the last Copy's picture.
+    void largePictureIsDrawnAsideAndStopsWhenReplaced() {
+        VorlanDoc large;
+        AddStars(large, 1500);
+        // Drawn here from the same copy of the document; a reloaded document lists the
+        // relationships in another order, so the SVG writes their lines in another order.
+        VorlanDoc restored;
+        SelectionSnapshot(large).Restore(restored);
+        const SelectionPicture expected = MakeSelectionPicture(restored, resources_);
+        QCOMPARE(expected.image, MakeSelectionPicture(large, resources_).image);
+        VorlanDoc small;
+        AddWorkedExample(small)->selected = true;
+        const SelectionPicture smallPicture = MakeSelectionPicture(small, resources_);
+
+        ClipboardTransfer(large, Point{}, resources_).Copy();
+        large.ItemAt(0)->MoveBy(40, 40);
+        AddStars(large, 20);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), expected.svg);
+        QCOMPARE(qvariant_cast<QImage>(mime->imageData()), expected.image);
+
+        for (const bool clearFirst : {false, true}) {
+            ClipboardTransfer(large, Point{}, resources_).Copy();
+            if (clearFirst) {
+                QGuiApplication::clipboard()->clear();
+                const QMimeData* cleared = QGuiApplication::clipboard()->mimeData();
+                QVERIFY(cleared == nullptr || !cleared->hasImage());
+            }
+            ClipboardTransfer(small, Point{}, resources_).Copy();
+            mime = QGuiApplication::clipboard()->mimeData();
+            QCOMPARE(qvariant_cast<QImage>(mime->imageData()), smallPicture.image);
+            QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), smallPicture.svg);
+        }
+        // Left drawing: the application's end must stop it before the fonts go.
+        ClipboardTransfer(large, Point{}, resources_).Copy();
     }
 
     // Items far apart give a vector picture of the full extent but a bounded bitmap.

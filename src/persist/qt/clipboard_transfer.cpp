@@ -3,13 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <chrono>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "model/vorlan_doc.h"
 #include "persist/clip_block.h"
-#include "persist/qt/selection_picture.h"
+#include "persist/qt/picture_job.h"
 #include "platform/draw_resources.h"
 #include "platform/text_codec.h"
 
@@ -34,12 +34,16 @@ std::span<const uint8_t> AsBytes(const QByteArray& data) {
 
 const QString ImageMimeType = QStringLiteral("application/x-qt-image");
 
-// The copied items, held at once, and their picture, made the first time a program asks for
-// it (or when the platform hands the clipboard on at exit).
+// A program that asks for the picture before it is drawn waits at most this long, about as
+// long as a program waits for its answer; then it gets nothing rather than a frozen window.
+constexpr std::chrono::milliseconds kPictureWait{3000};
+
+// The copied items, held at once, and their picture, drawn from the moment of the Copy on
+// threads of its own. Replacing or clearing the clipboard stops the drawing.
 class SelectionMimeData : public QMimeData {
   public:
     SelectionMimeData(VorlanDoc& document, const DrawResources& resources)
-        : snapshot_(document), resources_(resources) {}
+        : picture_(document, resources) {}
 
     QStringList formats() const override {
         QStringList all = QMimeData::formats();
@@ -51,26 +55,18 @@ class SelectionMimeData : public QMimeData {
   protected:
     QVariant retrieveData(const QString& type, QMetaType preferred) const override {
         if (type == QLatin1String(kSvgMimeType)) {
-            return Picture().svg;
+            const QByteArray svg = picture_.Svg(kPictureWait);
+            return svg.isNull() ? QVariant() : QVariant(svg);
         }
         if (type == ImageMimeType) {
-            return Picture().image;
+            const QImage image = picture_.Image(kPictureWait);
+            return image.isNull() ? QVariant() : QVariant(image);
         }
         return QMimeData::retrieveData(type, preferred);
     }
 
   private:
-    const SelectionPicture& Picture() const {
-        if (!picture_) {
-            picture_ = snapshot_.Picture(resources_);
-        }
-        return *picture_;
-    }
-
-    SelectionSnapshot snapshot_;
-    // A copy: the clipboard may outlive the application's own resources.
-    DrawResources resources_;
-    mutable std::optional<SelectionPicture> picture_;
+    PictureJob picture_;
 };
 
 }  // namespace

@@ -34,40 +34,49 @@ QByteArray EmptySvg() {
 }
 
 // The frame of the selection, found by drawing once where nothing is kept.
-Rect MeasureFrame(VorlanDoc& doc, const DrawResources& resources, QImage& measure) {
+Rect MeasureFrame(VorlanDoc& doc, const DrawResources& resources, QImage& measure,
+                  const std::atomic<bool>* stop) {
     QImage scratch = MeasureDevice();
     QPainter painter(&scratch);
     QtDrawContext dc(painter, resources, &measure);
-    return DrawSelection(dc, doc);
+    return DrawSelection(dc, doc, stop);
 }
 
-}  // namespace
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
 
-SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources) {
-    SelectionPicture picture;
-    QImage measure = MeasureDevice();
-    const Rect frame = MeasureFrame(doc, resources, measure);
+bool Empty(const Rect& frame) {
+    return qint64(frame.right) - frame.left <= 0 || qint64(frame.bottom) - frame.top <= 0;
+}
+
+QByteArray SvgInFrame(VorlanDoc& doc, const DrawResources& resources, QImage& measure,
+                      const Rect& frame, const std::atomic<bool>* stop) {
+    if (Empty(frame)) {
+        return EmptySvg();
+    }
+    // Written directly rather than through the toolkit's generator, whose markup for a large
+    // selection grows to hundreds of megabytes and takes seconds to build. The frame's corner
+    // becomes the picture's origin.
     const qint64 width = qint64(frame.right) - frame.left;
     const qint64 height = qint64(frame.bottom) - frame.top;
-    if (width <= 0 || height <= 0) {
-        picture.svg = EmptySvg();
-        picture.image = QImage(1, 1, QImage::Format_ARGB32);
-        picture.image.fill(Qt::transparent);
-        return picture;
-    }
+    SvgDrawContext dc(resources, &measure, int32_t(std::min<qint64>(width, INT32_MAX)),
+                      int32_t(std::min<qint64>(height, INT32_MAX)));
+    dc.SetWindowOrigin(frame.left, frame.top);
+    DrawSelection(dc, doc, stop);
+    return Stopped(stop) ? QByteArray() : dc.Finish();
+}
 
-    {
-        // Written directly rather than through the toolkit's generator, whose markup for a
-        // large selection grows to hundreds of megabytes and takes seconds to build. The
-        // frame's corner becomes the picture's origin.
-        SvgDrawContext dc(resources, &measure, int32_t(std::min<qint64>(width, INT32_MAX)),
-                          int32_t(std::min<qint64>(height, INT32_MAX)));
-        dc.SetWindowOrigin(frame.left, frame.top);
-        DrawSelection(dc, doc);
-        picture.svg = dc.Finish();
+QImage ImageInFrame(VorlanDoc& doc, const DrawResources& resources, QImage& measure,
+                    const Rect& frame, const std::atomic<bool>* stop) {
+    if (Empty(frame)) {
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
     }
-
     // One canvas unit per pixel unless that would be too large; then scaled to fit.
+    const qint64 width = qint64(frame.right) - frame.left;
+    const qint64 height = qint64(frame.bottom) - frame.top;
     const double area = double(width) * double(height);
     double scale = 1.0;
     scale = std::min(scale, std::sqrt(double(kMaxPicturePixels) / area));
@@ -75,16 +84,44 @@ SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resou
     scale = std::min(scale, double(kMaxPictureSide) / double(height));
     const int imageWidth = std::max(1, int(std::floor(double(width) * scale)));
     const int imageHeight = std::max(1, int(std::floor(double(height) * scale)));
-    picture.image = QImage(imageWidth, imageHeight, QImage::Format_RGB32);
-    picture.image.fill(Qt::white);
+    QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return image;  // out of memory: no bitmap rather than a crash
+    }
+    image.fill(Qt::white);
     {
-        QPainter painter(&picture.image);
+        QPainter painter(&image);
         painter.scale(scale, scale);
         painter.translate(-qreal(frame.left), -qreal(frame.top));
         QtDrawContext dc(painter, resources, &measure);
-        DrawSelection(dc, doc);
+        DrawSelection(dc, doc, stop);
     }
+    return Stopped(stop) ? QImage() : image;
+}
+
+}  // namespace
+
+SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources) {
+    QImage measure = MeasureDevice();
+    const Rect frame = MeasureFrame(doc, resources, measure, nullptr);
+    SelectionPicture picture;
+    picture.svg = SvgInFrame(doc, resources, measure, frame, nullptr);
+    picture.image = ImageInFrame(doc, resources, measure, frame, nullptr);
     return picture;
+}
+
+QByteArray MakeSelectionSvg(VorlanDoc& doc, const DrawResources& resources,
+                            const std::atomic<bool>* stop) {
+    QImage measure = MeasureDevice();
+    const Rect frame = MeasureFrame(doc, resources, measure, stop);
+    return Stopped(stop) ? QByteArray() : SvgInFrame(doc, resources, measure, frame, stop);
+}
+
+QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
+                          const std::atomic<bool>* stop) {
+    QImage measure = MeasureDevice();
+    const Rect frame = MeasureFrame(doc, resources, measure, stop);
+    return Stopped(stop) ? QImage() : ImageInFrame(doc, resources, measure, frame, stop);
 }
 
 SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) {
@@ -134,11 +171,10 @@ SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) {
     }
 }
 
-SelectionPicture SelectionSnapshot::Picture(const DrawResources& resources) const {
-    // Another program may ask for the picture at any time; the copy built for it must not
-    // move the next default names of the user's documents.
+void SelectionSnapshot::Restore(VorlanDoc& doc) const {
+    // Restored on the main thread (as tests do), the copy must not move the next default
+    // names of the user's documents.
     const CountersKept kept;
-    VorlanDoc doc;
     const bool loaded =
         !bytes_.empty() && LoadDocumentFromBytes(bytes_, doc).status == LoadStatus::Ok;
     // Kinds a file cannot carry would shift the order; then nothing counts as selected.
@@ -171,7 +207,6 @@ SelectionPicture SelectionSnapshot::Picture(const DrawResources& resources) cons
             table->incoming = std::move(wanted);
         }
     }
-    return MakeSelectionPicture(doc, resources);
 }
 
 }  // namespace vorlan

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,22 @@ inline constexpr qint64 kMaxPicturePixels = 8000000;
 inline constexpr int kMaxPictureSide = 16384;
 
 SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources);
+// Each half alone. Once `stop` is set (by another thread) they end soon with a null value.
+QByteArray MakeSelectionSvg(VorlanDoc& doc, const DrawResources& resources,
+                            const std::atomic<bool>* stop = nullptr);
+QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
+                          const std::atomic<bool>* stop = nullptr);
 
-// The selection as it stood at a Copy, kept so that its picture is made only when another
-// program asks for it: drawing a large selection takes long, and most copies are pasted
-// back into a diagram. The whole document is kept in its file form, so that the selected
-// tables still show the rows that relationships outside the selection give them.
+// The selection as it stood at a Copy, kept so that its picture can be drawn away from the
+// document: on another thread, while the user goes on editing. The whole document is kept in
+// its file form, so that the selected tables still show the rows that relationships outside
+// the selection give them.
 class SelectionSnapshot {
   public:
     explicit SelectionSnapshot(VorlanDoc& doc);
-    SelectionPicture Picture(const DrawResources& resources) const;
+    // Loads the copy into an empty document, with the copied selection selected; without a
+    // readable copy nothing is selected (an empty picture). Safe on several threads at once.
+    void Restore(VorlanDoc& doc) const;
 
   private:
     std::string bytes_;
