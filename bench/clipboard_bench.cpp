@@ -1,8 +1,12 @@
 // Copy and paste of whole diagrams through the block codec (no system clipboard): both must
-// grow linearly with the number of items.
+// grow linearly with the number of items. Then Copy over the (offscreen) system clipboard and
+// the picture it offers other programs: what each costs the window's thread.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <memory>
 
 #include "model/relationship.h"
@@ -10,6 +14,7 @@
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "persist/clip_block.h"
+#include "persist/qt/clipboard_transfer.h"
 #include "persist/qt/selection_picture.h"
 #include "platform/draw_resources.h"
 
@@ -75,8 +80,7 @@ void BM_PasteBlock(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
 }
 
-// The SVG and bitmap that Copy offers other programs, for everything selected.
-void BM_SelectionPicture(benchmark::State& state) {
+void EnsureApplication() {
     if (QCoreApplication::instance() == nullptr) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -86,9 +90,20 @@ void BM_SelectionPicture(benchmark::State& state) {
         static char* argv[] = {name, nullptr};
         static QGuiApplication app(argc, argv);
     }
+}
+
+// Arguments count tables; each group of four items holds two.
+int64_t ItemsFor(int64_t tables) {
+    return tables * 2;
+}
+
+// The SVG and bitmap that Copy offers other programs, for everything selected, drawn at once on
+// the calling thread.
+void BM_SelectionPicture(benchmark::State& state) {
+    EnsureApplication();
     const DrawResources resources = CreateDrawResources();
     VorlanDoc doc;
-    BuildDiagram(doc, state.range(0));
+    BuildDiagram(doc, ItemsFor(state.range(0)));
     size_t svgBytes = 0;
     for (auto _ : state) {
         const SelectionPicture picture = MakeSelectionPicture(doc, resources);
@@ -98,13 +113,105 @@ void BM_SelectionPicture(benchmark::State& state) {
     state.counters["svg_bytes"] = double(svgBytes);
 }
 
+// Copy as the window's thread runs it: the block, the snapshot, handing both to the clipboard,
+// and stopping the picture of the copy it replaces.
+void BM_CopyToClipboard(benchmark::State& state) {
+    EnsureApplication();
+    const DrawResources resources = CreateDrawResources();
+    VorlanDoc doc;
+    BuildDiagram(doc, ItemsFor(state.range(0)));
+    for (auto _ : state) {
+        ClipboardTransfer copy(doc, Point{}, resources);
+        copy.Copy();
+        benchmark::DoNotOptimize(copy.copied);
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// What the platform hands another program that asks for `format`, as X11 does it: the data
+// offered under that name, or else, for a PNG, the bitmap encoded on the spot.
+QByteArray Answer(const QMimeData& mime, const QString& format) {
+    if (mime.hasFormat(format) || format != QLatin1String("image/png")) {
+        return mime.data(format);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    qvariant_cast<QImage>(mime.imageData()).save(&buffer, "PNG");
+    return png;
+}
+
+// A request of another program for one format on the window's thread, made at once after the
+// Copy (the worst case: a later one finds more of the picture made), or, `settled`, once the
+// picture is made: the format is asked for once beforehand.
+void Request(benchmark::State& state, const QString& format, bool settled) {
+    EnsureApplication();
+    const DrawResources resources = CreateDrawResources();
+    VorlanDoc doc;
+    BuildDiagram(doc, ItemsFor(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipboardTransfer(doc, Point{}, resources).Copy();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (settled) {
+            benchmark::DoNotOptimize(Answer(*mime, format).constData());
+        }
+        state.ResumeTiming();
+        const QByteArray data = Answer(*mime, format);
+        benchmark::DoNotOptimize(data.constData());
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+void BM_FirstSvgRequest(benchmark::State& state) {
+    Request(state, QLatin1String(kSvgMimeType), false);
+}
+
+void BM_FirstPngRequest(benchmark::State& state) {
+    Request(state, QStringLiteral("image/png"), false);
+}
+
+void BM_SettledSvgRequest(benchmark::State& state) {
+    Request(state, QLatin1String(kSvgMimeType), true);
+}
+
+void BM_SettledPngRequest(benchmark::State& state) {
+    Request(state, QStringLiteral("image/png"), true);
+}
+
 BENCHMARK(BM_CopySelection)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_SelectionPicture)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionPicture)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToClipboard)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Each iteration copies anew and a request may wait for a second: a few iterations only.
+BENCHMARK(BM_FirstSvgRequest)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPngRequest)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettledSvgRequest)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettledPngRequest)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteBlock)
     ->Arg(1000)
     ->Arg(10000)

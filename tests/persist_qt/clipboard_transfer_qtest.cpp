@@ -236,6 +236,9 @@ class ClipboardTransferTest : public QObject {
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), expected.svg);
         QCOMPARE(qvariant_cast<QImage>(mime->imageData()), expected.image);
+        // The PNG file other programs mostly ask for is made beside it, of the same pixels.
+        const QImage png = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32), expected.image);
 
         for (const bool clearFirst : {false, true}) {
             ClipboardTransfer(large, Point{}, resources_).Copy();

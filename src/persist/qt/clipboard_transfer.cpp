@@ -33,6 +33,8 @@ std::span<const uint8_t> AsBytes(const QByteArray& data) {
 }
 
 const QString ImageMimeType = QStringLiteral("application/x-qt-image");
+// Offered ready-made: the platform would otherwise encode the bitmap on this thread.
+const QString PngMimeType = QStringLiteral("image/png");
 
 // A program that asks for the picture before it is drawn waits at most this long, about as
 // long as a program waits for its answer; then it gets nothing rather than a frozen window.
@@ -47,7 +49,7 @@ class SelectionMimeData : public QMimeData {
 
     QStringList formats() const override {
         QStringList all = QMimeData::formats();
-        all << QLatin1String(kSvgMimeType) << ImageMimeType;
+        all << QLatin1String(kSvgMimeType) << ImageMimeType << PngMimeType;
         return all;
     }
     bool hasFormat(const QString& type) const override { return formats().contains(type); }
@@ -61,6 +63,10 @@ class SelectionMimeData : public QMimeData {
         if (type == ImageMimeType) {
             const QImage image = picture_.Image(kPictureWait);
             return image.isNull() ? QVariant() : QVariant(image);
+        }
+        if (type == PngMimeType) {
+            const QByteArray png = picture_.Png(kPictureWait);
+            return png.isNull() ? QVariant() : QVariant(png);
         }
         return QMimeData::retrieveData(type, preferred);
     }

@@ -1,12 +1,16 @@
 #include "persist/qt/picture_job.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QVariant>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "model/vorlan_doc.h"
@@ -17,11 +21,10 @@ namespace vorlan {
 
 namespace {
 
-template <typename Value>
-struct Half {
-    // Set once the half is drawn, stopped or given up; the value stays null unless drawn.
+struct Form {
+    // Set once the form is made, stopped or given up; the value stays null unless made.
     bool ended = false;
-    Value value;
+    QVariant value;
 };
 
 }  // namespace
@@ -30,18 +33,58 @@ struct PictureJobState {
     std::mutex mutex;
     std::condition_variable ended;
     std::atomic<bool> stop{false};
-    Half<QByteArray> svg;
-    Half<QImage> image;
+    Form svg;
+    Form image;
+    Form png;
+    // The threads, joined on the application's thread once they have run out.
+    std::vector<std::thread> threads;
+    std::atomic<int> running{0};
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using FormOf = Form PictureJobState::*;
 
-// The jobs alive, for the end of the application; touched only on the application's thread.
-std::vector<PictureJob*>& LiveJobs() {
-    static std::vector<PictureJob*> jobs;
-    return jobs;
+// Stopped jobs whose threads may still be running, and jobs alive. Touched only on the
+// application's thread, and never destroyed: a clipboard let go of at the very end of the
+// process must still find them.
+std::vector<std::shared_ptr<PictureJobState>>& Stopped() {
+    static auto* const stopped = new std::vector<std::shared_ptr<PictureJobState>>();
+    return *stopped;
+}
+
+std::vector<std::shared_ptr<PictureJobState>>& Alive() {
+    static auto* const alive = new std::vector<std::shared_ptr<PictureJobState>>();
+    return *alive;
+}
+
+// Stopped jobs that may run at once; past it a Copy waits for the oldest, so that a burst of
+// copies of a large selection cannot pile up documents and bitmaps.
+constexpr size_t kMaxStopped = 4;
+
+void Join(PictureJobState& state) {
+    for (std::thread& thread : state.threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+void ReapStopped() {
+    auto& stopped = Stopped();
+    const auto done = std::remove_if(stopped.begin(), stopped.end(), [](const auto& state) {
+        if (state->running.load() != 0) {
+            return false;
+        }
+        Join(*state);  // the threads have run out: at once
+        return true;
+    });
+    stopped.erase(done, stopped.end());
+    while (stopped.size() > kMaxStopped) {
+        Join(*stopped.front());
+        stopped.erase(stopped.begin());
+    }
 }
 
 void FinishAllAtExit() {
@@ -60,44 +103,73 @@ void HookApplicationEnd() {
     }
 }
 
-template <typename Value>
-void End(PictureJobState& state, Half<Value> PictureJobState::*half, Value value) {
+void End(PictureJobState& state, FormOf form, QVariant value) {
     const std::lock_guard lock(state.mutex);
-    (state.*half).value = std::move(value);
-    (state.*half).ended = true;
-    state.ended.notify_all();
-}
-
-// Draws one half from a document and fonts of the thread's own.
-template <typename Value>
-std::thread StartHalf(const std::shared_ptr<PictureJobState>& state,
-                      Half<Value> PictureJobState::*half,
-                      const std::shared_ptr<const SelectionSnapshot>& snapshot,
-                      const DrawResources& resources,
-                      Value (*draw)(VorlanDoc&, const DrawResources&, const std::atomic<bool>*)) {
-    try {
-        return std::thread([state, half, snapshot, own = CopyForThread(resources), draw] {
-            Value value;
-            try {
-                VorlanDoc copy;
-                snapshot->Restore(copy);
-                value = draw(copy, own, &state->stop);
-            } catch (const std::exception&) {
-                value = Value();  // out of memory: nothing offered rather than a crash
-            }
-            End(*state, half, std::move(value));
-        });
-    } catch (const std::system_error&) {
-        End(*state, half, Value());  // no thread to be had: that half is not offered
-        return std::thread();
+    if (!(state.*form).ended) {
+        (state.*form).value = std::move(value);
+        (state.*form).ended = true;
+        state.ended.notify_all();
     }
 }
 
-template <typename Value>
-Value Await(PictureJobState& state, const Half<Value>& half, std::chrono::milliseconds limit) {
+void DrawSvg(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
+    const QByteArray svg = MakeSelectionSvg(doc, own, &state.stop);
+    End(state, &PictureJobState::svg, svg.isNull() ? QVariant() : QVariant(svg));
+}
+
+// Programs mostly ask for a PNG file: made here, it costs the application's thread nothing
+// when they do (encoding the largest bitmap takes about a quarter of a second).
+void DrawBitmap(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
+    const QImage image = MakeSelectionImage(doc, own, &state.stop);
+    End(state, &PictureJobState::image, image.isNull() ? QVariant() : QVariant(image));
+    QByteArray png;
+    if (!image.isNull() && !state.stop.load()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            png = QByteArray();
+        }
+    }
+    End(state, &PictureJobState::png, png.isEmpty() ? QVariant() : QVariant(png));
+}
+
+using Work = void (*)(VorlanDoc&, const DrawResources&, PictureJobState&);
+
+// Runs `work` on a thread of its own over a document and fonts of its own; whatever of `forms`
+// it leaves unmade (out of memory, no thread to be had) ends null.
+void Start(const std::shared_ptr<PictureJobState>& state,
+           const std::shared_ptr<const SelectionSnapshot>& snapshot, const DrawResources& resources,
+           Work work, std::initializer_list<FormOf> forms) {
+    const std::vector<FormOf> mine(forms);
+    auto endRest = [mine](PictureJobState& s) {
+        for (const FormOf form : mine) {
+            End(s, form, QVariant());
+        }
+    };
+    ++state->running;
+    try {
+        state->threads.emplace_back(
+            [state, snapshot, own = CopyForThread(resources), work, endRest] {
+                try {
+                    VorlanDoc copy;
+                    snapshot->Restore(copy);
+                    work(copy, own, *state);
+                } catch (const std::exception&) {
+                    // nothing offered rather than a crash
+                }
+                endRest(*state);
+                --state->running;
+            });
+    } catch (const std::system_error&) {
+        endRest(*state);
+        --state->running;
+    }
+}
+
+QVariant Await(PictureJobState& state, const Form& form, std::chrono::milliseconds limit) {
     std::unique_lock lock(state.mutex);
-    state.ended.wait_for(lock, limit, [&half] { return half.ended; });
-    return half.ended ? half.value : Value();
+    state.ended.wait_for(lock, limit, [&form] { return form.ended; });
+    return form.ended ? form.value : QVariant();
 }
 
 }  // namespace
@@ -105,46 +177,50 @@ Value Await(PictureJobState& state, const Half<Value>& half, std::chrono::millis
 PictureJob::PictureJob(VorlanDoc& doc, const DrawResources& resources)
     : state_(std::make_shared<PictureJobState>()) {
     HookApplicationEnd();
+    ReapStopped();
     const auto snapshot = std::make_shared<const SelectionSnapshot>(doc);
-    svgThread_ = StartHalf(state_, &PictureJobState::svg, snapshot, resources, &MakeSelectionSvg);
-    imageThread_ =
-        StartHalf(state_, &PictureJobState::image, snapshot, resources, &MakeSelectionImage);
-    LiveJobs().push_back(this);
+    Start(state_, snapshot, resources, &DrawSvg, {&PictureJobState::svg});
+    Start(state_, snapshot, resources, &DrawBitmap,
+          {&PictureJobState::image, &PictureJobState::png});
+    Alive().push_back(state_);
 }
 
 PictureJob::~PictureJob() {
-    Finish(Clock::now());
-    auto& jobs = LiveJobs();
-    jobs.erase(std::remove(jobs.begin(), jobs.end(), this), jobs.end());
+    state_->stop = true;
+    auto& alive = Alive();
+    alive.erase(std::remove(alive.begin(), alive.end(), state_), alive.end());
+    Stopped().push_back(state_);
+    ReapStopped();
 }
 
 QByteArray PictureJob::Svg(std::chrono::milliseconds limit) const {
-    return Await(*state_, state_->svg, limit);
+    return Await(*state_, state_->svg, limit).toByteArray();
 }
 
 QImage PictureJob::Image(std::chrono::milliseconds limit) const {
-    return Await(*state_, state_->image, limit);
+    return qvariant_cast<QImage>(Await(*state_, state_->image, limit));
 }
 
-void PictureJob::Finish(Clock::time_point deadline) {
-    {
-        std::unique_lock lock(state_->mutex);
-        state_->ended.wait_until(lock, deadline,
-                                 [this] { return state_->svg.ended && state_->image.ended; });
-    }
-    state_->stop = true;
-    for (std::thread* thread : {&svgThread_, &imageThread_}) {
-        if (thread->joinable()) {
-            thread->join();
-        }
-    }
+QByteArray PictureJob::Png(std::chrono::milliseconds limit) const {
+    return Await(*state_, state_->png, limit).toByteArray();
 }
 
 void PictureJob::FinishAll(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
-    for (PictureJob* job : LiveJobs()) {
-        job->Finish(deadline);
+    for (const auto& state : Alive()) {
+        std::unique_lock lock(state->mutex);
+        state->ended.wait_until(lock, deadline, [&state] {
+            return state->svg.ended && state->image.ended && state->png.ended;
+        });
     }
+    for (const auto& state : Alive()) {
+        state->stop = true;
+        Join(*state);
+    }
+    for (const auto& state : Stopped()) {
+        Join(*state);
+    }
+    Stopped().clear();
 }
 
 }  // namespace vorlan
