@@ -45,11 +45,25 @@ QPen MakePen(Qt::PenStyle style, qreal width, const QColor& color) {
     return pen;
 }
 
-// Setting a property detaches a font from the data it shares; setting it back keeps the font
-// as it was, its mask of set properties included.
+// A string of its own: copies share their characters, freed by whichever copy goes last.
+QString OwnString(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
+// Setting a property detaches a font from the data it shares (setting it to what it already is
+// may not); the families and style name are copied whole. The mask of set properties is put
+// back, so the font resolves against a painter's as before.
 QFont OwnFont(const QFont& font) {
     QFont own(font);
     const uint mask = own.resolveMask();
+    QStringList families;
+    for (const QString& family : font.families()) {
+        families.append(OwnString(family));
+    }
+    own.setFamilies(QStringList());
+    own.setFamilies(families);
+    own.setStyleName(QStringLiteral("-"));
+    own.setStyleName(OwnString(font.styleName()));
     own.setKerning(!font.kerning());
     own.setKerning(font.kerning());
     own.setResolveMask(mask);
@@ -61,7 +75,8 @@ QPen OwnPen(const QPen& pen) {
     own.setCosmetic(pen.isCosmetic());
     own.setMiterLimit(pen.miterLimit());
     if (pen.style() == Qt::CustomDashLine) {
-        own.setDashPattern(pen.dashPattern());
+        const QList<qreal> shared = pen.dashPattern();
+        own.setDashPattern(QList<qreal>(shared.cbegin(), shared.cend()));
     }
     own.setDashOffset(pen.dashOffset());
     return own;

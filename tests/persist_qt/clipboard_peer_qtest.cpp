@@ -166,6 +166,9 @@ class ClipboardPeerTest : public QObject {
                          expected.convertToFormat(QImage::Format_RGB32));
             }
             Stop(peer);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
     }
 
