@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/column_type.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -254,6 +255,21 @@ class ClipboardTransferTest : public QObject {
         }
         // Left drawing: the application's end must stop it before the fonts go.
         ClipboardTransfer(large, Point{}, resources_).Copy();
+    }
+
+    // With the column types shown, the picture shows them as the diagram does.
+    void pictureShowsColumnTypesWhenTheDiagramDoes() {
+        VorlanDoc doc;
+        DimensionTable* table = AddWorkedExample(doc);
+        table->attributes[0]->type = *ParseColumnType("integer").type;
+        table->selected = true;
+        doc.SetShowColumnTypes(true);
+        const SelectionPicture atCopy = MakeSelectionPicture(doc, resources_);
+        QVERIFY(atCopy.svg.contains("a : integer"));
+        ClipboardTransfer(doc, Point{}, resources_).Copy();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(mime->data(QLatin1String(kSvgMimeType)), atCopy.svg);
+        QCOMPARE(qvariant_cast<QImage>(mime->imageData()), atCopy.image);
     }
 
     // Items far apart give a vector picture of the full extent but a bounded bitmap.

@@ -124,7 +124,7 @@ QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
     return Stopped(stop) ? QImage() : ImageInFrame(doc, resources, measure, frame, stop);
 }
 
-SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) {
+SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) : showColumnTypes_(doc.ShowColumnTypes()) {
     try {
         bytes_ = SaveDocumentToBytes(doc);
     } catch (const std::bad_alloc&) {
@@ -177,6 +177,7 @@ void SelectionSnapshot::Restore(VorlanDoc& doc) const {
     const CountersKept kept;
     const bool loaded =
         !bytes_.empty() && LoadDocumentFromBytes(bytes_, doc).status == LoadStatus::Ok;
+    doc.SetShowColumnTypes(showColumnTypes_);
     // Kinds a file cannot carry would shift the order; then nothing counts as selected.
     const bool matches = loaded && doc.ItemCount() == selected_.size();
     for (size_t i = 0; i < doc.ItemCount(); ++i) {

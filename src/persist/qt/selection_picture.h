@@ -44,6 +44,8 @@ class SelectionSnapshot {
 
   private:
     std::string bytes_;
+    // A view setting of the document, which the file does not keep: rows show their types.
+    bool showColumnTypes_ = false;
     // Which items were selected, in the order the reloaded document lists them.
     std::vector<bool> selected_;
     // The incoming lists of more than one relationship, as positions in that order: they give
