@@ -1,5 +1,5 @@
 // The view on generated star schemas, offscreen: a painting at 100 % and fitted, a zoom step, a
-// scroll step, a hover move and a drag step, at 1,000 to 100,000 items.
+// scroll step, a hover move, a drag step and an undo step, at 1,000 to 100,000 items.
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +134,22 @@ void BM_ViewDragStep(benchmark::State& state) {
     scene.doc->SelectAll(false);
 }
 
+// Ctrl+Z of a nudge and the painting that shows it: Undo lays the document out again, and the
+// painting's index catches up with it.
+void BM_ViewUndoStep(benchmark::State& state) {
+    Scene& scene = SceneOf(state.range(0));
+    VorlanView& v = *scene.view;
+    scene.doc->SelectAll(false);
+    DiagramItem* item = scene.doc->ItemAt(scene.doc->ItemCount() - 1);
+    scene.doc->EditSelect(item->Handle(), true);
+    for (auto _ : state) {
+        scene.doc->EditNudgeSelection(1, 0);
+        scene.doc->Undo();
+        benchmark::DoNotOptimize(v.grab());
+    }
+    scene.doc->SelectAll(false);
+}
+
 #define VORLAN_VIEW_SIZES Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)
 
 BENCHMARK(BM_ViewPaintActualSize)->VORLAN_VIEW_SIZES->Unit(benchmark::kMillisecond);
@@ -142,5 +158,6 @@ BENCHMARK(BM_ViewZoomStep)->VORLAN_VIEW_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewScrollStep)->VORLAN_VIEW_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewHoverMove)->VORLAN_VIEW_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewDragStep)->VORLAN_VIEW_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewUndoStep)->VORLAN_VIEW_SIZES->Unit(benchmark::kMillisecond);
 
 }  // namespace

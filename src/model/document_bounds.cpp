@@ -123,12 +123,16 @@ void VorlanDoc::DropBounds(ItemHandle handle) const {
 
 void VorlanDoc::FlushBounds() const {
     if (boundsAll_) {
-        spatial_.Clear();
-        bounds_.clear();
-        boundsCount_ = 0;
+        // Every item is taken again, but one whose box is as it was costs the index nothing;
+        // entries of items that left go.
         extentValid_ = false;
         for (const auto& item : items_) {
             StoreBounds(*item);
+        }
+        for (ItemHandle handle = 1; handle <= bounds_.size(); ++handle) {
+            if (bounds_[handle - 1].present && Resolve(handle) == nullptr) {
+                DropBounds(handle);
+            }
         }
         boundsAll_ = false;
         return;

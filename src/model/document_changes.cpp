@@ -10,6 +10,7 @@ void GeometryChange::Undo(VorlanDoc& doc) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         if (DiagramItem* item = doc.Resolve(it->handle)) {
             ApplyGeometry(*item, it->before);
+            doc.TouchBounds(it->handle);
         }
     }
 }
@@ -18,6 +19,7 @@ void GeometryChange::Redo(VorlanDoc& doc) {
     for (const Entry& entry : entries_) {
         if (DiagramItem* item = doc.Resolve(entry.handle)) {
             ApplyGeometry(*item, entry.after);
+            doc.TouchBounds(entry.handle);
         }
     }
 }
@@ -45,12 +47,14 @@ bool GeometryChange::MergeWith(const Change& later) {
 void ContentChange::Undo(VorlanDoc& doc) {
     if (DiagramItem* item = doc.Resolve(handle_)) {
         ApplyContent(*item, before_);
+        doc.TouchBounds(handle_);
     }
 }
 
 void ContentChange::Redo(VorlanDoc& doc) {
     if (DiagramItem* item = doc.Resolve(handle_)) {
         ApplyContent(*item, after_);
+        doc.TouchBounds(handle_);
     }
 }
 

@@ -128,7 +128,7 @@ void VorlanDoc::Undo() {
     for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
         (*it)->Undo(*this);
     }
-    Relayout();
+    LayoutAfterHistory();
     SetSelection(step.selectionBefore);
     history_.MovedBack();
     applyingHistory_ = false;
@@ -146,7 +146,7 @@ void VorlanDoc::Redo() {
     for (const auto& change : step.changes) {
         change->Redo(*this);
     }
-    Relayout();
+    LayoutAfterHistory();
     SetSelection(step.selectionAfter);
     history_.MovedForward();
     applyingHistory_ = false;
@@ -211,6 +211,15 @@ void VorlanDoc::Relayout() {
         RunLayout(
             items_, *metrics_, showColumnTypes_, [](Table&) {},
             [](Relationship&, const ItemGeometry&) {});
+    }
+}
+
+void VorlanDoc::LayoutAfterHistory() {
+    // The changes told the index of what they touched; the layout tells it of the rest.
+    if (metrics_ != nullptr) {
+        RunLayout(
+            items_, *metrics_, showColumnTypes_, [this](Table& table) { TouchBounds(&table); },
+            [this](Relationship& rel, const ItemGeometry&) { TouchBounds(&rel); });
     }
 }
 

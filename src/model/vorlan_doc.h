@@ -211,6 +211,9 @@ class VorlanDoc {
     ItemList HoverCandidates(Point point) const;
     // The union of the items' bounds (AddToBounds), or none for an empty document.
     std::optional<Rect> Extent() const;
+    // The item's place or size changed outside the editing interface's own recording (the
+    // history's changes applying themselves): the index takes it again when next asked.
+    void TouchBounds(ItemHandle handle);
 
     // --- Listeners ---
     int AddListener(std::function<void(const DocumentChange&)> listener);
@@ -252,11 +255,10 @@ class VorlanDoc {
     void Record(std::unique_ptr<Change> change);
 
   private:
-    // The item's place in the spatial index is out of date; it is brought up to date when
-    // the index is next asked.
-    void TouchBounds(ItemHandle handle);
     void TouchBounds(const DiagramItem* item);
     void TouchAllBounds();
+    // Layout after Undo and Redo: what it resizes or refits is told to the spatial index.
+    void LayoutAfterHistory();
     void FlushBounds() const;
     void StoreBounds(const DiagramItem& item) const;
     void DropBounds(ItemHandle handle) const;

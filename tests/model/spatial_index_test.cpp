@@ -327,7 +327,7 @@ TEST(DocumentSpatial, ExtentFollowsTheOutermostItemInwardsAndAway) {
     EXPECT_EQ(doc.Extent(), WalkedExtent(doc));
 }
 
-TEST(DocumentSpatial, ATableGrownByTheLayoutIsFoundAtItsNewBottom) {
+TEST(DocumentSpatial, ATableTheLayoutGrowsOrShrinksIsIndexedAtItsNewSize) {
     VorlanDoc doc;
     doc.SetTextMetrics(std::make_shared<FixedTextMetrics>(14));
     Table* fact = AddTable<FactTable>(doc, 0, 0);
@@ -351,6 +351,12 @@ TEST(DocumentSpatial, ATableGrownByTheLayoutIsFoundAtItsNewBottom) {
     const ItemList found = doc.ItemsMeeting(PointReach(nearBottom));
     EXPECT_NE(std::find(found.begin(), found.end(), fact), found.end());
     EXPECT_EQ(doc.Extent(), WalkedExtent(doc));
+    // Undo takes the rows away again, and the fact table, the lowest item, shrinks with them.
+    for (size_t i = 0; i < dims.size(); ++i) {
+        doc.Undo();
+        ASSERT_EQ(doc.Extent(), WalkedExtent(doc));
+    }
+    EXPECT_EQ(fact->height, before);
 }
 
 TEST(DocumentSpatial, ADragLaysOutWhatAWholeLayoutWould) {
