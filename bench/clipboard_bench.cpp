@@ -129,16 +129,20 @@ void BM_CopyToClipboard(benchmark::State& state) {
 }
 
 // What the platform hands another program that asks for `format`, as X11 does it: the data
-// offered under that name, or else, for a PNG, the bitmap encoded on the spot.
-QByteArray Answer(const QMimeData& mime, const QString& format) {
+// offered under that name, or else, for a PNG, the bitmap encoded on the spot; the bitmap itself
+// is what programs in this process and other platforms take. Returns its size.
+qsizetype Answer(const QMimeData& mime, const QString& format) {
+    if (format == QLatin1String("application/x-qt-image")) {
+        return qvariant_cast<QImage>(mime.imageData()).sizeInBytes();
+    }
     if (mime.hasFormat(format) || format != QLatin1String("image/png")) {
-        return mime.data(format);
+        return mime.data(format).size();
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     qvariant_cast<QImage>(mime.imageData()).save(&buffer, "PNG");
-    return png;
+    return png.size();
 }
 
 // A request of another program for one format on the window's thread, made at once after the
@@ -154,11 +158,10 @@ void Request(benchmark::State& state, const QString& format, bool settled) {
         ClipboardTransfer(doc, Point{}, resources).Copy();
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         if (settled) {
-            benchmark::DoNotOptimize(Answer(*mime, format).constData());
+            benchmark::DoNotOptimize(Answer(*mime, format));
         }
         state.ResumeTiming();
-        const QByteArray data = Answer(*mime, format);
-        benchmark::DoNotOptimize(data.constData());
+        benchmark::DoNotOptimize(Answer(*mime, format));
     }
     QGuiApplication::clipboard()->clear();
 }
@@ -169,6 +172,10 @@ void BM_FirstSvgRequest(benchmark::State& state) {
 
 void BM_FirstPngRequest(benchmark::State& state) {
     Request(state, QStringLiteral("image/png"), false);
+}
+
+void BM_FirstImageRequest(benchmark::State& state) {
+    Request(state, QStringLiteral("application/x-qt-image"), false);
 }
 
 void BM_SettledSvgRequest(benchmark::State& state) {
@@ -195,6 +202,12 @@ BENCHMARK(BM_FirstSvgRequest)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPngRequest)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstImageRequest)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
