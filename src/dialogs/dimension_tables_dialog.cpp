@@ -11,6 +11,7 @@
 
 #include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/table_description.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 #include "platform/deletion_prompts.h"
@@ -68,6 +69,10 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     };
     const std::vector<TemplateControl> details = AttributeEditor::DetailTemplate(this, controls);
     placed.insert(placed.end(), details.begin(), details.end());
+    // The table's own description, in the row of the name boxes under the attribute details.
+    tableDescription_ = new TableDescriptionBox(this, [this] { return currentDimension; });
+    const std::vector<TemplateControl> described = tableDescription_->Template(this);
+    placed.insert(placed.end(), described.begin(), described.end());
     ApplyTemplate(372, 196, placed);
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { Close(); });
@@ -206,6 +211,7 @@ void DimensionTablesDialog::RefreshDimensionControls() {
     } else {
         dimensionNameBox_->clear();
     }
+    tableDescription_->Refresh();
     attributes_->RefreshForTable();
 }
 

@@ -18,6 +18,7 @@ namespace vorlan {
 
 class Attribute;
 class AttributeEditor;
+class TableDescriptionBox;
 class DimensionTable;
 
 // The message shown when the current dimension's primary key clashes with another's.
@@ -85,6 +86,7 @@ class DimensionTablesDialog : public ToolDialog {
     QPushButton* deleteAttributeButton_;
     QPushButton* setPrimaryKeyButton_;
     std::unique_ptr<AttributeEditor> attributes_;
+    TableDescriptionBox* tableDescription_;  // owned by the dialog
 };
 
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 #include "dialogs/attribute_editor.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/table_description.h"
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 #include "platform/deletion_prompts.h"
@@ -56,6 +57,10 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     };
     const std::vector<TemplateControl> details = AttributeEditor::DetailTemplate(this, controls);
     placed.insert(placed.end(), details.begin(), details.end());
+    // The table's own description, in the row of the name boxes under the attribute details.
+    tableDescription_ = new TableDescriptionBox(this, [this] { return currentFact; });
+    const std::vector<TemplateControl> described = tableDescription_->Template(this);
+    placed.insert(placed.end(), described.begin(), described.end());
     ApplyTemplate(372, 196, placed);
 
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(0); });
@@ -104,6 +109,7 @@ void FactTablesDialog::RefreshFactControls() {
     } else {
         factNameBox_->clear();
     }
+    tableDescription_->Refresh();
     attributes_->RefreshForTable();
 }
 

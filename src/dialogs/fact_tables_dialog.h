@@ -12,6 +12,7 @@ namespace vorlan {
 
 class Attribute;
 class AttributeEditor;
+class TableDescriptionBox;
 class FactTable;
 
 // Makes, names and deletes fact tables and their attributes (dialog 132).
@@ -47,6 +48,7 @@ class FactTablesDialog : public ToolDialog {
     QPushButton* newAttributeButton_;
     QPushButton* deleteAttributeButton_;
     std::unique_ptr<AttributeEditor> attributes_;
+    TableDescriptionBox* tableDescription_;  // owned by the dialog
 };
 
 }  // namespace vorlan

@@ -87,7 +87,8 @@ class Checker {
         }
         if (const std::string why = Unwritable(table.description); !why.empty()) {
             Add(Severity::Error, "unwritable-description",
-                what + ": the table's description " + why + ".", table.id);
+                FillIn(Tr("vorlan::ModelCheck", "%1: the table's description %2."), {what, why}),
+                table.id);
         }
         std::unordered_set<std::string> attributes;
         for (const auto& a : table.attributes) {

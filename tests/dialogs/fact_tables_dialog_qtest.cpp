@@ -89,9 +89,10 @@ void FactTablesDialogTest::templateTextsPlacesAndTabOrder() {
     for (const QLabel* label : dialog.findChildren<QLabel*>()) {
         statics << label->text();
     }
-    // The type's message starts empty; the details' column is to the right of the rest.
+    // The type's message starts empty; the details' column, and under it the table's
+    // description, are to the right of the rest.
     QCOMPARE(statics, QStringList({"", "Facts", "Fact Table Name", "Attributes", "Attribute Name",
-                                   "Type", "Description"}));
+                                   "Type", "Description", "Table &description"}));
 
     const DialogUnits& du = dialog.Units();
     QCOMPARE(dialog.size(), QSize(du.ToX(372), du.ToY(196)));
