@@ -47,7 +47,7 @@ class SpatialIndex {
     static constexpr int kCellShift = 8;
     // A box over more cells than this is kept aside and looked at by every query, so that a
     // huge item (a label of any size read from a file) costs no memory in proportion to it.
-    static constexpr int64_t kMaxCellsPerBox = 64;
+    static constexpr int64_t kMaxCellsPerBox = 16;
 
     // Puts the handle's box in, or moves it; an empty box takes the handle out.
     void Set(ItemHandle handle, const ReachBox& box);
