@@ -53,7 +53,18 @@ int Remaining(const QDeadlineTimer& deadline) {
     return static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
 }
 
-// The user's login name, reduced to characters that are safe in a file or pipe name.
+// Only characters that are safe in a file or pipe name.
+QString Sanitized(QString text) {
+    for (QChar& c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') &&
+            c != QLatin1Char('_') && c != QLatin1Char('.')) {
+            c = QLatin1Char('_');
+        }
+    }
+    return text;
+}
+
+// The user's login name.
 QString UserTag() {
     QString user;
 #ifdef Q_OS_UNIX
@@ -69,14 +80,26 @@ QString UserTag() {
         user = QStringLiteral("user");
     }
 #endif
-    for (QChar& c : user) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') &&
-            c != QLatin1Char('_') && c != QLatin1Char('.')) {
-            c = QLatin1Char('_');
+    return Sanitized(user);
+}
+
+#ifdef Q_OS_UNIX
+// The display the editor shows on: a file opened from one display must not open in an editor
+// shown on another, though both share the user's runtime folder.
+QString DisplayTag() {
+    QString tag;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        QString display = qEnvironmentVariable(variable);
+        if (display.startsWith(QLatin1Char(':'))) {
+            display.remove(0, 1);
+        }
+        if (!display.isEmpty()) {
+            tag += QLatin1Char('-') + Sanitized(display.left(32));
         }
     }
-    return user;
+    return tag;
 }
+#endif
 
 #ifdef Q_OS_UNIX
 // Only a folder that this user owns and nobody else may enter keeps the socket to ourselves.
@@ -172,7 +195,12 @@ InstanceChannel::~InstanceChannel() {
 }
 
 QString InstanceChannel::ChannelNameIn(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const QString name =
+        QDir(folder).filePath(QStringLiteral("vorlan-") + UserTag() + DisplayTag());
+#else
     const QString name = QDir(folder).filePath(QStringLiteral("vorlan-") + UserTag());
+#endif
     const qsizetype folderBytes = QFile::encodeName(folder).size();
     if (QFile::encodeName(name).size() > MaxSocketPathBytes ||
         folderBytes + 16 > MaxSocketPathBytes) {

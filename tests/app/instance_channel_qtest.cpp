@@ -317,6 +317,32 @@ class InstanceChannelTest : public QObject {
 #endif
     }
 
+    // Editors shown on different displays of one user keep apart: a file opened from one
+    // display opens on that display.
+    void channelFollowsTheDisplay() {
+#ifndef Q_OS_UNIX
+        QSKIP("A display is named only on X11 and Wayland.");
+#else
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        const QByteArray x11 = qgetenv("DISPLAY");
+        auto nameOn = [&](const char* waylandDisplay, const char* x11Display) {
+            qputenv("WAYLAND_DISPLAY", waylandDisplay);
+            qputenv("DISPLAY", x11Display);
+            return InstanceChannel::ChannelNameIn(dir_.path());
+        };
+        const QString first = nameOn("", ":1");
+        QCOMPARE(nameOn("", ":1"), first);
+        QVERIFY(nameOn("", ":2") != first);
+        QVERIFY(nameOn("wayland-0", ":1") != first);
+        QVERIFY(nameOn("wayland-1", ":1") != nameOn("wayland-0", ":1"));
+        // A display name cannot reach outside the folder.
+        QCOMPARE(QFileInfo(nameOn("../../x", "/tmp/y:0")).absolutePath(),
+                 QFileInfo(dir_.path()).absoluteFilePath());
+        qputenv("WAYLAND_DISPLAY", wayland);
+        qputenv("DISPLAY", x11);
+#endif
+    }
+
     // The built editor started twice: the second start hands its file over and ends at once
     // with success; printing still prints; an editor killed outright leaves a socket file that
     // does not keep the next start from listening.
