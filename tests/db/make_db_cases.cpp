@@ -17,10 +17,10 @@ namespace {
 using namespace vorlan;
 
 struct Column {
-    std::string name;
-    std::string type;  // "" for none
+    std::string name{};
+    std::string type{};  // "" for none
     bool notNull = false;
-    std::string description;
+    std::string description{};
 };
 
 void AddColumns(Table& table, const std::vector<Column>& columns) {
