@@ -266,16 +266,17 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
     }
     // Relationships in the order of their identities, not of the lists: a load reverses the
     // lists, and the SQL must not change with every save.
-    auto byIdentity = [](std::vector<const Relationship*> rels) {
+    auto byIdentity = [](std::vector<const Relationship*> & rels) -> auto& {
         std::sort(rels.begin(), rels.end(),
                   [](const Relationship* a, const Relationship* b) { return a->id < b->id; });
         return rels;
     };
+    std::vector<const Relationship*> ordered;
     for (size_t i = 0; i < sources.size(); ++i) {
         std::vector<KeyRef> refs;
         const RelationshipList& incoming = sources[i]->incoming;
-        for (const Relationship* rel :
-             byIdentity(std::vector<const Relationship*>(incoming.begin(), incoming.end()))) {
+        ordered.assign(incoming.begin(), incoming.end());
+        for (const Relationship* rel : byIdentity(ordered)) {
             if (const Attribute* key = InheritedKey(*rel, *sources[i])) {
                 refs.push_back({static_cast<const DimensionTable*>(rel->fromTable), key});
             }
@@ -288,7 +289,7 @@ SchemaPlan PlanSchema(const VorlanDoc& doc, Findings& findings) {
     for (const DiagramItem* item : doc.GetRelationships()) {
         relationships.push_back(static_cast<const Relationship*>(item));
     }
-    for (const Relationship* relationship : byIdentity(std::move(relationships))) {
+    for (const Relationship* relationship : byIdentity(relationships)) {
         const Relationship& rel = *relationship;
         if (rel.kind != int32_t(RelationshipKind::ManyToMany) || rel.fromTable == nullptr ||
             rel.toTable == nullptr || rel.fromTable->TypeCode() != kDimensionCode ||
