@@ -6,13 +6,12 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <sys/wait.h>
 
+#include "export_test_support.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
@@ -24,18 +23,8 @@ namespace {
 
 // Runs a shell command; its standard output, and the exit code in `code`.
 std::string Shell(const std::string& command, int& code) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        code = -1;
-        return out;
-    }
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
-        out.append(buf.data(), n);
-    }
-    const int status = pclose(pipe);
+    int status = 0;
+    std::string out = RunShell(command, status);
     code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
 }
