@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/diagram_item.h"
-#include "model/relationship.h"
 #include "model/vorlan_doc.h"
 
 namespace vorlan {
@@ -108,14 +107,6 @@ double ZoomStepOut(double zoom) {
         }
     }
     return MinZoom;
-}
-
-bool DrawsOutlines(int32_t rowPitch, double zoom) {
-    return rowPitch * zoom < MinLegibleRowPixels;
-}
-
-bool DrawsEndSymbols(double zoom) {
-    return EndStub * zoom >= 1.0;
 }
 
 }  // namespace vorlan

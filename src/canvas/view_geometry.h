@@ -17,8 +17,6 @@ inline constexpr double MaxZoom = 4.0;
 // Pixels left around the diagram past the fixed span, so that its edge does not touch the
 // window's.
 inline constexpr int32_t ReachMargin = 20;
-// Below this many pixels per row, row texts are no longer legible and tables become outlines.
-inline constexpr double MinLegibleRowPixels = 6.0;
 
 // The first and last position of one scroll bar.
 struct ScrollSpan {
@@ -50,10 +48,5 @@ int64_t CanvasToClient(int32_t canvas, int32_t origin, double zoom);
 double ZoomStepIn(double zoom);
 double ZoomStepOut(double zoom);
 double ClampZoom(double zoom);
-
-// Whether tables are drawn as outlines only at this zoom with this row pitch.
-bool DrawsOutlines(int32_t rowPitch, double zoom);
-// Whether relationships keep their end symbols at this zoom: not once a stub is under a pixel.
-bool DrawsEndSymbols(double zoom);
 
 }  // namespace vorlan

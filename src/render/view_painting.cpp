@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/diagram_item.h"
+#include "model/relationship.h"
 #include "model/vorlan_doc.h"
 #include "render/item_renderer.h"
 
@@ -22,6 +23,14 @@ int32_t Shift(int32_t value, int32_t by) {
 }
 
 }  // namespace
+
+bool DrawsOutlines(int32_t rowPitch, double scale) {
+    return rowPitch * scale < MinLegibleRowPixels;
+}
+
+bool DrawsEndSymbols(double scale) {
+    return EndStub * scale >= 1.0;
+}
 
 void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines) {
     DrawItemsIn(dc, doc, nullptr, printing, outlines);
@@ -84,11 +93,14 @@ Rect ComputeExtents(const VorlanDoc& doc) {
     return extents;
 }
 
-Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop) {
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop, bool outlines,
+                   bool endSymbols) {
     dc.SetTextMapping();
     const ItemList items = doc.GetItems();
     Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
     ItemRenderer renderer(dc, false);
+    renderer.SetOutlinesOnly(outlines);
+    renderer.SetEndSymbols(endSymbols);
     for (const bool linesPass : {true, false}) {
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed)) {

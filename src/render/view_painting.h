@@ -21,6 +21,15 @@ struct CanvasOverlay {
     Point rubberBandCorner;
 };
 
+// Below this many pixels per row, row texts are no longer legible and tables become outlines.
+inline constexpr double MinLegibleRowPixels = 6.0;
+
+// The level of detail at `scale` pixels per canvas unit, for the view and any scaled picture:
+// whether tables are drawn as outlines only with this row pitch, and whether relationships keep
+// their end symbols (not once a stub is under a pixel).
+bool DrawsOutlines(int32_t rowPitch, double scale);
+bool DrawsEndSymbols(double scale);
+
 // Both passes over a snapshot of the items, back to front: relationships, then tables and labels.
 // `outlines` draws tables as frames and header bands only, for scales too small for their text.
 void DrawAll(DrawContext& dc, VorlanDoc& doc, bool printing, bool outlines = false);
@@ -49,6 +58,8 @@ Rect ComputeExtents(const VorlanDoc& doc);
 // Draws the selected items for the clipboard picture, framed in white 5 units around them, and
 // returns that frame. With nothing selected nothing is drawn and an empty rect is returned.
 // Once `stop` is set (by another thread) it returns an empty rect after the item at hand.
-Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop = nullptr);
+// `outlines` and `endSymbols` as for DrawItemsIn; the frame does not depend on them.
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop = nullptr,
+                   bool outlines = false, bool endSymbols = true);
 
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 #include "canvas/view_geometry.h"
 #include "gesture_driver.h"
+#include "render/view_painting.h"
 
 using namespace vorlan;
 using namespace vorlan::testing;

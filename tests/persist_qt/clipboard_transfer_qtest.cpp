@@ -7,7 +7,9 @@
 #include <QSvgRenderer>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "model/column_type.h"
 #include "model/relationship.h"
@@ -285,6 +287,58 @@ class ClipboardTransferTest : public QObject {
         QVERIFY(picture.image.width() <= kMaxPictureSide);
         QVERIFY(picture.image.height() <= kMaxPictureSide);
         QVERIFY(qint64(picture.image.width()) * picture.image.height() <= kMaxPicturePixels);
+    }
+
+    // Scaled down past legible rows, tables are their frames and header bands without row
+    // texts, as the view draws them; the PNG of that picture reads back as the same pixels.
+    void scaledDownPictureShowsFramesWithoutRowTexts() {
+        VorlanDoc doc;
+        std::vector<const DimensionTable*> tables;
+        for (const int32_t at : {0, 9000, 18000}) {
+            auto table = std::make_unique<DimensionTable>();
+            table->x = at;
+            table->y = at;
+            table->width = 400;
+            table->height = 200;
+            table->headerHeight = 18;
+            table->name = "WIDE";
+            for (const char* name : {"WWWWWWWWWWWWWWWWWWWW", "MMMMMMMMMMMMMMMMMMMM", "########",
+                                     "WWWWWWWWWWWWWWWWWWWW", "MMMMMMMMMMMMMMMMMMMM"}) {
+                table->AddAttributeNamed(name);
+            }
+            table->selected = true;
+            tables.push_back(doc.Add(std::move(table)));
+        }
+        const QImage image = MakeSelectionPicture(doc, resources_).image;
+        // The frame reaches 5 units past the tables on each side.
+        const double scale = image.width() / double(18000 + 400 + 10);
+        QVERIFY(scale < 0.3);
+        auto px = [&](int64_t canvas) { return int(std::floor((canvas + 5) * scale)); };
+        for (const DimensionTable* table : tables) {
+            const int left = px(table->x);
+            const int right = px(int64_t{table->x} + table->width);
+            const int top = px(table->y);
+            const int rowsTop = px(int64_t{table->y} + table->headerHeight);
+            const int rowsBottom = px(int64_t{table->y} + table->headerHeight + 4 * 12);
+            bool frame = false;
+            bool rowInk = false;
+            for (int y = top; y <= rowsBottom; ++y) {
+                for (int x = left; x <= right; ++x) {
+                    const bool ink = image.pixel(x, y) != qRgb(255, 255, 255);
+                    frame = frame || ink;
+                    const bool insideRows = x > left + 2 && x < right - 2 && y > rowsTop + 2;
+                    rowInk = rowInk || (ink && insideRows);
+                }
+            }
+            QVERIFY2(frame, "each table shows its frame");
+            QVERIFY2(!rowInk, "no row text at an illegible size");
+        }
+        const QImage png = QImage::fromData(EncodeSelectionPng(image), "PNG");
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32), image);
+        QImage coloured = image;
+        coloured.setPixel(1, 1, qRgb(200, 10, 10));
+        const QImage colouredPng = QImage::fromData(EncodeSelectionPng(coloured), "PNG");
+        QCOMPARE(colouredPng.convertToFormat(QImage::Format_RGB32), coloured);
     }
 
     void emptySelectionCopiesAnEmptyBlockAndPicture() {

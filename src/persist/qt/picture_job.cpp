@@ -1,6 +1,5 @@
 #include "persist/qt/picture_job.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QVariant>
 #include <algorithm>
@@ -118,17 +117,13 @@ void DrawSvg(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
 }
 
 // Programs mostly ask for a PNG file: made here, it costs the application's thread nothing
-// when they do (encoding the largest bitmap takes about a quarter of a second).
+// when they do (encoding the largest bitmap takes a tenth of a second or more).
 void DrawBitmap(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
     const QImage image = MakeSelectionImage(doc, own, &state.stop);
     End(state, &PictureJobState::image, image.isNull() ? QVariant() : QVariant(image));
     QByteArray png;
     if (!image.isNull() && !state.stop.load()) {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            png = QByteArray();
-        }
+        png = EncodeSelectionPng(image);
     }
     End(state, &PictureJobState::png, png.isEmpty() ? QVariant() : QVariant(png));
 }

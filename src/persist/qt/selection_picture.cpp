@@ -1,5 +1,6 @@
 #include "persist/qt/selection_picture.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -33,13 +34,14 @@ QByteArray EmptySvg() {
         "\n");
 }
 
-// The frame of the selection, found by drawing once where nothing is kept.
+// The frame of the selection, found by drawing once where nothing is kept; as outlines, since
+// texts and end symbols do not move it.
 Rect MeasureFrame(VorlanDoc& doc, const DrawResources& resources, QImage& measure,
                   const std::atomic<bool>* stop) {
     QImage scratch = MeasureDevice();
     QPainter painter(&scratch);
     QtDrawContext dc(painter, resources, &measure);
-    return DrawSelection(dc, doc, stop);
+    return DrawSelection(dc, doc, stop, true, false);
 }
 
 bool Stopped(const std::atomic<bool>* stop) {
@@ -94,7 +96,9 @@ QImage ImageInFrame(VorlanDoc& doc, const DrawResources& resources, QImage& meas
         painter.scale(scale, scale);
         painter.translate(-qreal(frame.left), -qreal(frame.top));
         QtDrawContext dc(painter, resources, &measure);
-        DrawSelection(dc, doc, stop);
+        // Scaled down far, rows are specks of grey: the view's level of detail for that scale.
+        DrawSelection(dc, doc, stop, DrawsOutlines(resources.rowPitch, scale),
+                      DrawsEndSymbols(scale));
     }
     return Stopped(stop) ? QImage() : image;
 }
@@ -122,6 +126,44 @@ QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
     QImage measure = MeasureDevice();
     const Rect frame = MeasureFrame(doc, resources, measure, stop);
     return Stopped(stop) ? QImage() : ImageInFrame(doc, resources, measure, frame, stop);
+}
+
+namespace {
+
+// The picture as one byte a pixel if every pixel is a grey, else a null image.
+QImage GreyOnly(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32) {
+        return QImage();
+    }
+    QImage grey(image.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        return grey;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = from[x];
+            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
+                return QImage();
+            }
+            to[x] = uchar(qRed(pixel));
+        }
+    }
+    return grey;
+}
+
+}  // namespace
+
+QByteArray EncodeSelectionPng(const QImage& image) {
+    const QImage grey = GreyOnly(image);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!(grey.isNull() ? image : grey).save(&buffer, "PNG")) {
+        return QByteArray();
+    }
+    return png;
 }
 
 SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) : showColumnTypes_(doc.ShowColumnTypes()) {

@@ -31,6 +31,11 @@ QByteArray MakeSelectionSvg(VorlanDoc& doc, const DrawResources& resources,
 QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
                           const std::atomic<bool>* stop = nullptr);
 
+// The bitmap as a PNG file, or null if it cannot be written. A picture of greys only (as a
+// diagram's mostly is) is written as a grey one: a third of the pixels to filter and pack, and
+// the same pixels read back.
+QByteArray EncodeSelectionPng(const QImage& image);
+
 // The selection as it stood at a Copy, kept so that its picture can be drawn away from the
 // document: on another thread, while the user goes on editing. The whole document is kept in
 // its file form, so that the selected tables still show the rows that relationships outside
