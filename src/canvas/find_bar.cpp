@@ -174,6 +174,9 @@ void FindBar::ShowCurrent() {
 
 void FindBar::Close() {
     hide();
+    // The count belongs to the bar: once it is closed the status bar is the frame's again.
+    QStatusTipEvent cleared{QString()};
+    QCoreApplication::sendEvent(&view_, &cleared);
     // The keyboard goes back to the canvas, where Delete and the arrows act on the match.
     view_.setFocus(Qt::OtherFocusReason);
 }

@@ -144,6 +144,15 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
     painter_.setBackground(QBrush(ToQColor(background_)));
     painter_.setFont(resources_.NormalFont);
     fontApplied_ = true;
+    // Scaled far down (a fitted view, a small bitmap) the thick frames of fact tables would
+    // fade to a grey wisp below the one-pixel frames of dimensions; they keep a pixel.
+    thickPen_ = resources_.ThickPen;
+    const qreal scale = std::sqrt(std::abs(baseTransform_.determinant()));
+    if (thickPen_.style() != Qt::NoPen && !thickPen_.isCosmetic() &&
+        thickPen_.widthF() * scale < 1.0) {
+        thickPen_.setWidth(hair_ > 1 ? hair_ : 0);
+        thickPen_.setCosmetic(true);
+    }
     ApplyMapping();
 }
 
@@ -181,7 +190,7 @@ void QtDrawContext::SelectPen(SharedPen pen) {
             pen_ = resources_.DottedPen;
             break;
         case SharedPen::ThickPen:
-            pen_ = resources_.ThickPen;
+            pen_ = thickPen_;
             break;
     }
 }

@@ -102,6 +102,8 @@ class QtDrawContext : public DrawContext {
     std::unique_ptr<std::array<TextCache, 4>> ownCaches_;
     std::array<int32_t, 4> cellHeights_{-1, -1, -1, -1};
     QTransform baseTransform_;
+    // The thick pen as drawn under the base transform: never thinner than a one-pixel line.
+    QPen thickPen_;
     // The device area in logical units, recomputed after a mapping change.
     mutable bool visibleKnown_ = false;
     mutable bool hasVisible_ = false;

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusTipEvent>
 #include <QTest>
 
 #include "canvas/command_ids.h"
@@ -14,6 +15,19 @@ using namespace vorlan;
 using namespace vorlan::testing;
 
 namespace {
+
+// The status texts the view is given, as the main window would show them.
+struct StatusTips : QObject {
+    bool seen = false;
+    QString last = QStringLiteral("none");
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StatusTip) {
+            seen = true;
+            last = static_cast<QStatusTipEvent*>(event)->tip();
+        }
+        return false;
+    }
+};
 
 void AddAttribute(Table& table, const std::string& name) {
     auto attribute = std::make_unique<Attribute>();
@@ -123,9 +137,14 @@ void ViewFindTest::cyclesThroughMatchesAndGivesTheKeyboardBack() {
     QCOMPARE(f.Selected(), (std::vector<DiagramItem*>{c}));
     QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("FindCount"))->text(), QStringLiteral("3 of 3"));
 
-    // Escape closes the bar; the match stays selected and the arrows move it.
+    // Escape closes the bar and takes its count out of the status bar; the match stays
+    // selected and the arrows move it.
+    StatusTips tips;
+    v.installEventFilter(&tips);
     QTest::keyClick(edit, Qt::Key_Escape);
     QVERIFY(!bar.isVisible());
+    QCOMPARE(tips.last, QString());
+    QVERIFY(tips.seen);
     QVERIFY(c->selected);
     QVERIFY(!edit->hasFocus());
     v.HandleCommand(cmd::MoveRight);

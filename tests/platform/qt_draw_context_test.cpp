@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,6 +108,33 @@ TEST(QtDrawContext, DotsStayInTheirBoxAndTheThickFrameIsTwoPixels) {
     EXPECT_TRUE(White(img, 38, 50) && Black(img, 39, 50) && Black(img, 40, 50));
     EXPECT_TRUE(White(img, 41, 50) && White(img, 50, 50));
     EXPECT_TRUE(Black(img, 50, 39) && Black(img, 50, 40) && White(img, 50, 41));
+}
+
+TEST(QtDrawContext, ScaledFarDownTheThickFrameKeepsAPixel) {
+    // A fitted view of a large diagram: fact frames must stay as dark as dimension frames.
+    EnsureApplication();
+    const DrawResources resources = CreateDrawResources();
+    for (const qreal scale : {0.05, 0.1, 0.3, 0.5, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        {
+            QtDrawContext dc(painter, resources, &image);
+            dc.SelectStock(StockObject::WhiteBrush);
+            dc.SelectPen(SharedPen::ThickPen);
+            dc.Rectangle(int(20 / scale), 0, int(20 / scale) + 1000, 1000);
+        }
+        painter.end();
+        // The frame's left edge runs down at x = 20; halfway down it is black, not grey.
+        const int middle = std::min(50, int(500 * scale));
+        EXPECT_TRUE(Black(image, 19, middle) || Black(image, 20, middle))
+            << std::hex << image.pixel(19, middle) << " " << image.pixel(20, middle);
+        if (scale >= 1.0) {
+            EXPECT_TRUE(Black(image, 19, middle) && Black(image, 20, middle));  // two pixels
+        }
+    }
 }
 
 TEST(QtDrawContext, LinesLeaveOutTheirLastPixel) {
