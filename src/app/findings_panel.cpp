@@ -23,17 +23,10 @@ bool Same(const Findings& a, const Findings& b) {
         });
 }
 
-// The scroll position that shows canvas coordinate `at` near the start of the window.
-int ScrollPosFor(int32_t at, int32_t span) {
-    const double pos = (double(at) - 20.0) * 100.0 / double(span);
-    return int(std::clamp(pos, 0.0, double(ScrollMax)));
-}
-
 }  // namespace
 
-void ScrollToShow(VorlanView& view, Point at) {
-    view.HScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.x, CanvasWidth));
-    view.VScroll(ScrollCode::ThumbPosition, ScrollPosFor(at.y, CanvasHeight));
+void ScrollToShow(VorlanView& view, const Rect& canvasRect) {
+    view.ScrollIntoView(canvasRect, true);
     view.Repaint();
 }
 
@@ -178,12 +171,9 @@ void FindingsPanel::GoTo(int row) {
     }
     doc.SelectAll(false);
     item->selected = true;
-    Point at{item->x, item->y};
-    if (item->TypeCode() == kRelationshipCode) {
-        const auto* rel = static_cast<const Relationship*>(item);
-        at = Point{rel->midX, rel->midY};
-    }
-    ScrollToShow(*view, at);
+    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    item->AddToBounds(bounds);
+    ScrollToShow(*view, bounds);
     child_->ActivateFrame();
 }
 

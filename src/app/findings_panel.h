@@ -18,8 +18,9 @@ class ChildFrame;
 class VorlanDoc;
 class VorlanView;
 
-// Scrolls the view so that canvas point `at` shows near the window's top-left corner.
-void ScrollToShow(VorlanView& view, Point at);
+// Scrolls the view the least that brings the canvas rect well into sight, anywhere in the
+// diagram's reach; a rect already in sight stays where it is.
+void ScrollToShow(VorlanView& view, const Rect& canvasRect);
 
 // The model check's findings for the active document, docked under the canvas. It listens to
 // the active document and checks again a moment after it changed (once a drag or a dialog

@@ -61,8 +61,8 @@ std::unique_ptr<vorlan::InstanceChannel> HandOverOrListen(const vorlan::ShellCom
 }
 
 // The commands that need no window system, nor a display: they run before it is touched.
-int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArguments& arguments,
-                int argc, char** argv) {
+int RunHeadlessCommand(const vorlan::ShellCommand& command,
+                       const vorlan::ProgramArguments& arguments, int argc, char** argv) {
     using Kind = vorlan::ShellCommand::Kind;
     switch (command.kind) {
         case Kind::Help:
@@ -122,6 +122,19 @@ int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArgume
             return vorlan::ExitUsage;
         }
     }
+}
+
+// A command line that makes no sense is answered with its reason and then the usage, whoever
+// found it. The check's 2 means unusable input, not a wrong command line.
+int RunHeadless(const vorlan::ShellCommand& command, const vorlan::ProgramArguments& arguments,
+                int argc, char** argv) {
+    const int code = RunHeadlessCommand(command, arguments, argc, argv);
+    using Kind = vorlan::ShellCommand::Kind;
+    if (code == vorlan::ExitUsage &&
+        (command.kind == Kind::Export || command.kind == Kind::Import)) {
+        std::fputs(qPrintable(vorlan::CommandLineUsage()), stderr);
+    }
+    return code;
 }
 
 }  // namespace

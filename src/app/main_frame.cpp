@@ -584,6 +584,11 @@ bool MainFrame::OnModelCommand(int id) {
             findings_->show();
             findings_->raise();
             findings_->Refresh();
+            // The panel is for looking; the keys stay with the diagram, whose shortcuts and
+            // type-to-search would otherwise clash.
+            if (child->View() != nullptr) {
+                child->View()->setFocus(Qt::OtherFocusReason);
+            }
             break;
         case cmd::ModelExportSql:
             ExportSqlCommand(this, child->Document(), child->Title());
@@ -607,7 +612,8 @@ bool MainFrame::OnModelCommand(int id) {
                     }
                 }
                 if (corner && child->View() != nullptr) {
-                    ScrollToShow(*child->View(), *corner);
+                    ScrollToShow(*child->View(),
+                                 Rect{corner->x, corner->y, corner->x + 1, corner->y + 1});
                 }
             }
             break;

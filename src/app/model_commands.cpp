@@ -72,9 +72,10 @@ void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString&
 }
 
 void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title) {
-    const QString svg = QStringLiteral("SVG picture (*.svg)");
-    const QString png = QStringLiteral("PNG image (*.png)");
-    const QString pdf = QStringLiteral("PDF document (*.pdf)");
+    // Translated once: the chosen entry is told apart by these very texts.
+    const QString svg = QObject::tr("SVG picture (*.svg)");
+    const QString png = QObject::tr("PNG image (*.png)");
+    const QString pdf = QObject::tr("PDF document (*.pdf)");
     QString chosen = svg;
     QString path = QFileDialog::getSaveFileName(
         parent, QObject::tr("Export Picture"), OfferedName(title, "svg"),

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/child_frame.h"
@@ -41,8 +42,9 @@ class MainFrameModelTest : public QObject, public MainFrameFixture {
         VorlanDoc& doc = child->Document();
         auto* dim = doc.Add(std::make_unique<DimensionTable>());
         dim->name = "customer";
-        dim->x = 900;
-        dim->y = 700;
+        // Far beyond the span the bars once had: the panel must still bring it into sight.
+        dim->x = 9000;
+        dim->y = 7000;
         dim->AddAttributeNamed("id");
         auto* fact = doc.Add(std::make_unique<FactTable>());
         fact->name = "sales";
@@ -51,9 +53,11 @@ class MainFrameModelTest : public QObject, public MainFrameFixture {
         QVERIFY(frame_->Action(cmd::ModelCheck)->isEnabled());
         FindingsPanel* panel = frame_->Findings();
         QVERIFY(!panel->isVisible());
+        child->View()->setFocus();
         frame_->Action(cmd::ModelCheck)->trigger();
         QVERIFY(panel->isVisible());
         QCOMPARE(frame_->dockWidgetArea(panel), Qt::BottomDockWidgetArea);
+        QVERIFY(child->View()->hasFocus());  // the diagram's keys stay the diagram's
         QTreeWidget* list = panel->List();
         int keyRow = -1;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -72,7 +76,12 @@ class MainFrameModelTest : public QObject, public MainFrameFixture {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(dim->selected);
         QVERIFY(!fact->selected);
-        QVERIFY(child->View()->VisibleCanvasRect().Contains(Point{dim->x + 5, dim->y + 5}));
+        const Rect shown = child->View()->VisibleCanvasRect();
+        QVERIFY(shown.Contains(Point{dim->x + 5, dim->y + 5}));
+        // Asked again while it is in sight, the view stays where it is.
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        const Rect again = child->View()->VisibleCanvasRect();
+        QCOMPARE(std::tie(again.left, again.top), std::tie(shown.left, shown.top));
 
         // Fixed by giving the dimension its key: the error leaves the list by itself.
         doc.EditSetPrimaryKey(dim->Handle(), 0);

@@ -137,7 +137,7 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
     const std::string out = dir.path().toStdString();
 
     // The work failing ends with 1 and one line; a command line that makes no sense with 2,
-    // its reason on the first line (the usage may follow).
+    // its reason on the first line and the usage after it.
     struct Case {
         std::string args;
         std::string expected;
@@ -156,6 +156,9 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
         {"--export " + out + "/x.png " + good + " --fit", "--fit applies to PDF", 2},
         {"--export " + out + "/x.svg --scale 2 " + good, "--scale applies to PNG", 2},
         {"--export " + out + "/x.png --scale 0 " + good, "the scale must lie above 0", 2},
+        {"--export " + out + "/x.sql " + good + " --dialect oracle", "unknown dialect oracle", 2},
+        {"--export " + out + "/x.sql " + good + " --scale 2", "apply to pictures only", 2},
+        {"--export " + out + "/x.svg " + good + " --dialect sqlite", "--dialect applies", 2},
         {"--dump " + good + " --bogus", "Unknown option 'bogus'", 2},
         {"--dump " + good + " " + good, "--dump needs exactly one", 2},
     };
@@ -168,6 +171,8 @@ TEST(CommandLine, ReportsEachErrorOnOneLine) {
         EXPECT_NE(first.find(c.expected), std::string::npos) << c.args << " -> " << said;
         if (c.exitCode == 1) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_NE(said.find("\nUsage: vorlan"), std::string::npos) << c.args << " -> " << said;
         }
     }
     int status = 1;
