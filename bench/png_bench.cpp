@@ -11,7 +11,7 @@
 
 #include "bench_app.h"
 #include "export/export_formats.h"
-#include "export/png_encoder.h"
+#include "platform/png_encoder.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/export_formats.h"
-#include "export/png_encoder.h"
+#include "platform/png_encoder.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"

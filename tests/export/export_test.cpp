@@ -19,7 +19,7 @@
 
 #include "export/export_diagram.h"
 #include "export/export_formats.h"
-#include "export/png_encoder.h"
+#include "platform/png_encoder.h"
 #include "export_test_support.h"
 #include "model/layout.h"
 #include "model/relationship.h"

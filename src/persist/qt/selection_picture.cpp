@@ -11,6 +11,7 @@
 #include "model/table.h"
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
+#include "platform/png_encoder.h"
 #include "platform/qt_draw_context.h"
 #include "platform/svg_draw_context.h"
 #include "render/view_painting.h"
@@ -139,10 +140,11 @@ QImage GreyOnly(const QImage& image) {
     if (grey.isNull()) {
         return grey;
     }
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* to = grey.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = from[x];
             if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
                 return QImage();
@@ -157,13 +159,22 @@ QImage GreyOnly(const QImage& image) {
 
 QByteArray EncodeSelectionPng(const QImage& image) {
     const QImage grey = GreyOnly(image);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!(grey.isNull() ? image : grey).save(&buffer, "PNG")) {
+    const QImage rgb = grey.isNull() ? image.convertToFormat(QImage::Format_RGB888) : QImage();
+    const QImage& rows = grey.isNull() ? rgb : grey;
+    if (rows.isNull()) {
         return QByteArray();
     }
-    return png;
+    // The export's encoder (zlib level 2, the Up filter): choosing a filter for every row, as
+    // the toolkit's writer does, took most of the time a program asking at once had to wait.
+    QByteArray png;
+    PngEncoder encoder(png, rows.width(), rows.height(),
+                       grey.isNull() ? PngColour::Rgb : PngColour::Grey);
+    for (int y = 0; y < rows.height(); ++y) {
+        if (!encoder.AddRow(rows.constScanLine(y))) {
+            return QByteArray();
+        }
+    }
+    return encoder.Finish() ? png : QByteArray();
 }
 
 SelectionSnapshot::SelectionSnapshot(VorlanDoc& doc) : showColumnTypes_(doc.ShowColumnTypes()) {

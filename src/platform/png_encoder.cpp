@@ -1,4 +1,4 @@
-#include "export/png_encoder.h"
+#include "platform/png_encoder.h"
 
 #include <png.h>
 #include <zlib.h>
