@@ -574,6 +574,12 @@ bool MainFrame::OnCommand(int id) {
     return handled;
 }
 
+void MainFrame::ShowWritten(const QString& pattern, const QString& path) {
+    if (!path.isEmpty()) {
+        statusBar()->showMessage(pattern.arg(QDir::toNativeSeparators(path)), 10000);
+    }
+}
+
 bool MainFrame::OnModelCommand(int id) {
     ChildFrame* child = ActiveChild();
     if (child == nullptr) {
@@ -591,7 +597,8 @@ bool MainFrame::OnModelCommand(int id) {
             }
             break;
         case cmd::ModelExportSql:
-            ExportSqlCommand(this, child->Document(), child->Title());
+            ShowWritten(tr("SQL written to %1"),
+                        ExportSqlCommand(this, child->Document(), child->Title()));
             break;
         case cmd::ModelStarLayout:
             StarLayoutCommand(child->Document());
@@ -619,7 +626,8 @@ bool MainFrame::OnModelCommand(int id) {
             break;
         }
         default:
-            ExportPictureCommand(this, child->Document(), child->Title());
+            ShowWritten(tr("Picture written to %1"),
+                        ExportPictureCommand(this, child->Document(), child->Title()));
             break;
     }
     return true;

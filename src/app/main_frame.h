@@ -102,6 +102,8 @@ class MainFrame : public QMainWindow {
     void ArrangeIcons();
     // Check Model, Export SQL, Export Picture on the active document.
     bool OnModelCommand(int id);
+    // A status-bar note that an export wrote its file; nothing when it did not.
+    void ShowWritten(const QString& pattern, const QString& path);
 
     AppState& app_;
     const QString frameTitle_ = QStringLiteral("Pellumo");

@@ -51,7 +51,7 @@ QString ExportPictureFile(VorlanDoc& document, const QString& path, double scale
     return result.ok ? QString() : FromLocal(result.error);
 }
 
-void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title) {
+QString ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title) {
     QStringList filters;
     for (const char* f : kSqlFilters) {
         filters << QLatin1String(f);
@@ -61,17 +61,19 @@ void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString&
         QFileDialog::getSaveFileName(parent, QObject::tr("Export SQL"), OfferedName(title, "sql"),
                                      filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) {
-        return;
+        return {};
     }
     const SqlDialect dialect = kAllDialects[std::max<qsizetype>(0, filters.indexOf(chosen))];
     const QString error = ExportSqlFile(document, path, dialect);
     if (!error.isEmpty()) {
         ShowMessage(ToLocal(QObject::tr("The SQL was not written: %1").arg(error)),
                     MessageIcon::Warning, parent);
+        return {};
     }
+    return path;
 }
 
-void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title) {
+QString ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title) {
     // Translated once: the chosen entry is told apart by these very texts.
     const QString svg = QObject::tr("SVG picture (*.svg)");
     const QString png = QObject::tr("PNG image (*.png)");
@@ -81,7 +83,7 @@ void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& t
         parent, QObject::tr("Export Picture"), OfferedName(title, "svg"),
         QStringList{svg, png, pdf}.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) {
-        return;
+        return {};
     }
     // The type chosen in the dialog wins over a name typed without its extension.
     const QString extension = chosen == png   ? QStringLiteral(".png")
@@ -97,14 +99,16 @@ void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& t
                                         QObject::tr("Pixels per diagram unit:"), 1.0, 0.1, 64.0, 2,
                                         &ok);
         if (!ok) {
-            return;
+            return {};
         }
     }
     const QString error = ExportPictureFile(document, path, scale);
     if (!error.isEmpty()) {
         ShowMessage(ToLocal(QObject::tr("The picture was not written: %1").arg(error)),
                     MessageIcon::Warning, parent);
+        return {};
     }
+    return path;
 }
 
 void StarLayoutCommand(VorlanDoc& document) {

@@ -21,8 +21,9 @@ QString ExportPictureFile(VorlanDoc& document, const QString& path, double scale
 
 // The commands: a save dialog (the dialect or the file type chosen in it), then the export;
 // a failure is told in a message box. `title` names the document for the file name offered.
-void ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title);
-void ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title);
+// Each gives the path it wrote, or nothing when the user cancelled or it failed (and said so).
+QString ExportSqlCommand(QWidget* parent, const VorlanDoc& document, const QString& title);
+QString ExportPictureCommand(QWidget* parent, VorlanDoc& document, const QString& title);
 
 // Star Layout: the selected tables (and selected labels) when any table is selected, else the
 // whole diagram; one step of the history.

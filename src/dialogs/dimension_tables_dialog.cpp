@@ -20,12 +20,6 @@
 
 namespace vorlan {
 
-namespace {
-
-const QString PkMark = QStringLiteral(" (PK)");
-
-}  // namespace
-
 DimensionTablesDialog::~DimensionTablesDialog() = default;
 
 DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement& placement,
@@ -116,7 +110,7 @@ DimensionTable* DimensionTablesDialog::DimensionAt(int row) const {
 QString DimensionTablesDialog::AttributeText(const Attribute* attribute) const {
     QString text = FromLocal(attribute->name);
     if (currentDimension != nullptr && currentDimension->primaryKey == attribute) {
-        text += PkMark;
+        text += FromLocal(PrimaryKeyMark());
     }
     return text;
 }

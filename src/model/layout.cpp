@@ -30,16 +30,17 @@ int32_t TypedTableWidth(const Table& table, const TextMetrics& metrics) {
     const auto* dimension = dynamic_cast<const DimensionTable*>(&table);
     const Attribute* key = dimension != nullptr ? dimension->primaryKey : nullptr;
     if (key != nullptr) {
-        row(*key, " (PK)", true);
+        row(*key, PrimaryKeyMark(), true);
     }
     for (const auto& attribute : table.attributes) {
         if (attribute.get() != key) {
             row(*attribute, {}, false);
         }
     }
+    const std::string foreignMark = ForeignKeyMark();
     for (const Relationship* rel : table.incoming) {
         if (const Attribute* inherited = InheritedKey(*rel, table)) {
-            row(*inherited, " (FK)", false);
+            row(*inherited, foreignMark, false);
         }
     }
     const int64_t needed = std::clamp<int64_t>(widest + 2 * TextMargin, TableWidth, MaxTableWidth);

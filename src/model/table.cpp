@@ -392,6 +392,14 @@ std::string RowText(const Attribute& attribute, bool withType, std::string_view 
     return text;
 }
 
+std::string PrimaryKeyMark() {
+    return Tr("vorlan::Diagram", " (PK)");
+}
+
+std::string ForeignKeyMark() {
+    return Tr("vorlan::Diagram", " (FK)");
+}
+
 std::string HeaderText(const Table& table) {
     return table.TypeCode() == kFactCode
                ? FillIn(Tr("vorlan::Diagram", "%1 fact table"), {table.name})

@@ -169,6 +169,10 @@ int64_t DrawnRowCount(const Table& table);
 // The text of a row: the attribute's name, then its type (when shown and set), then the mark
 // of the row (" (PK)", " (FK)") if any.
 std::string RowText(const Attribute& attribute, bool withType, std::string_view mark = {});
+
+// The marks after a primary key's and an inherited key's name, in the user's language.
+std::string PrimaryKeyMark();
+std::string ForeignKeyMark();
 // The text of a table's header.
 std::string HeaderText(const Table& table);
 

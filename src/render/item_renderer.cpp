@@ -184,10 +184,11 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
 
     const RowWindow window(dc_, table, layout, rows);
     const bool types = WithTypes(table);
+    const std::string foreignMark = ForeignKeyMark();
     int64_t row = 0;
     if (table.primaryKey != nullptr) {
         dc_.SelectFont(printFonts ? SharedFont::PrintBoldFont : SharedFont::BoldFont);
-        window.Row(row++, [&] { return RowText(*table.primaryKey, types, " (PK)"); });
+        window.Row(row++, [&] { return RowText(*table.primaryKey, types, PrimaryKeyMark()); });
     }
     dc_.SelectFont(printFonts ? SharedFont::PrintFont : SharedFont::NormalFont);
     for (const auto& attribute : table.attributes) {
@@ -196,7 +197,7 @@ void ItemRenderer::DrawDimension(const DimensionTable& table, bool printFonts, b
         }
     }
     for (const Attribute* key : inherited) {
-        window.Row(row++, [&] { return RowText(*key, types, " (FK)"); });
+        window.Row(row++, [&] { return RowText(*key, types, foreignMark); });
     }
     if (dots && table.selected) {
         dc_.SelectStock(StockObject::BlackBrush);
@@ -221,9 +222,10 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
     DrawHeaderAndBody(dc_, table, layout, HeaderText(table));
     const RowWindow window(dc_, table, layout, rows);
     const bool types = WithTypes(table);
+    const std::string foreignMark = ForeignKeyMark();
     int64_t row = 0;
     for (const Attribute* key : inherited) {
-        window.Row(row++, [&] { return RowText(*key, types, " (FK)"); });
+        window.Row(row++, [&] { return RowText(*key, types, foreignMark); });
     }
     for (const auto& attribute : table.attributes) {
         window.Row(row++, [&] { return RowText(*attribute, types); });

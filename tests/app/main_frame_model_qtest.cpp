@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
@@ -236,6 +239,21 @@ class MainFrameModelTest : public QObject, public MainFrameFixture {
         const QString png = dir.filePath("out.png");
         QCOMPARE(ExportPictureFile(doc, png, 2.0), QString());
         QVERIFY(QFileInfo(png).size() > 0);
+
+        // Through the menu: the save dialog, the file, and a word in the status bar that it
+        // was written.
+        fact->attributes.pop_back();
+        const QString viaMenu = dir.filePath("menu.sql");
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            dialog->selectFile(viaMenu);
+            static_cast<QDialog*>(dialog)->accept();  // public there
+        });
+        frame_->Action(cmd::ModelExportSql)->trigger();
+        QVERIFY(QFile::exists(viaMenu));
+        QVERIFY(frame_->statusBar()->currentMessage().contains(QStringLiteral("SQL written to")));
+        QVERIFY(frame_->statusBar()->currentMessage().contains(QStringLiteral("menu.sql")));
     }
 };
 

@@ -284,6 +284,20 @@ class TranslationTest : public QObject {
         const std::vector<DrawCall> drawn = dc.Calls(DrawOp::DrawText);
         QVERIFY(!drawn.empty());
         QCOMPARE(Text(drawn[0].text), QStringLiteral("\u2039sales fact table\u203a"));
+        // And a key by its mark.
+        auto store = std::make_unique<DimensionTable>();
+        store->name = "store";
+        store->AddAttributeNamed("id");
+        store->primaryKey = store->attributes.front().get();
+        VorlanDoc keyed;  // apart: the document above is checked on the command line next
+        DimensionTable* drawnStore = keyed.Add(std::move(store));
+        RecordingDrawContext keyDc;
+        ItemRenderer keyRenderer(keyDc, false);
+        drawnStore->DrawItem(keyRenderer);
+        const std::vector<DrawCall> rows = keyDc.Calls(DrawOp::DrawText);
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const DrawCall& call) {
+            return Text(call.text) == QStringLiteral("id\u2039 (PK)\u203a");
+        }));
 
         import::Schema schema;
         import::TableDef sales;
