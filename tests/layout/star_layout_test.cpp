@@ -572,6 +572,84 @@ TEST(StarLayout, SelectionOnlyMovesTheSelectionClearOfTheRest) {
     EXPECT_EQ(SnapEndToTable(*moved.dims[0], bridge->fromPoint).point, bridge->fromPoint);
 }
 
+// A fact whose dimensions stand around it where the user put them, all but one, which was
+// dragged far off. Laying out that dimension (with or without the fact) must bring it back
+// where no connector of the fact to the tables left in place runs under it.
+TEST(StarLayout, SelectionKeepsClearOfTheConnectorsToTheRest) {
+    const struct {
+        const char* name;
+        std::vector<int> sides;  // of the dimensions left in place: -1 left of the fact, +1 right
+        bool withFact;
+    } cases[] = {
+        {"three left, fact too", {-1, -1, -1}, true},
+        {"three right, fact too", {1, 1, 1}, true},
+        {"two left and one right, fact too", {-1, 1, -1}, true},
+        {"one left and two right, fact too", {1, -1, 1}, true},
+        {"three left, dimension alone", {-1, -1, -1}, false},
+        {"two left and one right, dimension alone", {-1, 1, -1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VorlanDoc doc;
+        FactTable* fact = AddFact(doc, 400, 300);
+        int row[2] = {0, 0};
+        std::vector<DimensionTable*> kept;
+        for (int side : c.sides) {
+            int& k = row[side < 0 ? 0 : 1];
+            kept.push_back(AddDimension(doc, side < 0 ? 240 : 560, 220 + 80 * k++));
+            Link(doc, *kept.back(), *fact);
+        }
+        DimensionTable* far = AddDimension(doc, 1500, 1200);
+        Link(doc, *far, *fact);
+        // Drawn as they stand: heights known, connectors placed between them.
+        for (DiagramItem* t : doc.GetTables()) {
+            auto* table = static_cast<Table*>(t);
+            const TableFrame f = LayoutFrame(*table);
+            table->height = f.height;
+            table->headerHeight = f.headerHeight;
+        }
+        for (DiagramItem* r : doc.GetRelationships()) {
+            static_cast<Relationship*>(r)->PlaceEnds();
+        }
+        std::vector<int64_t> keptPlaces;
+        for (const DimensionTable* d : kept) {
+            keptPlaces.insert(keptPlaces.end(), {d->x, d->y});
+        }
+        doc.SelectAll(false);
+        far->selected = true;
+        fact->selected = c.withFact;
+        LayOut(doc, LayoutScope::Selection);
+
+        std::vector<int64_t> keptAfter;
+        for (const DimensionTable* d : kept) {
+            keptAfter.insert(keptAfter.end(), {d->x, d->y});
+        }
+        EXPECT_EQ(keptAfter, keptPlaces);
+        EXPECT_EQ(Overlaps(doc), (std::vector<std::pair<size_t, size_t>>{}));
+        const Box moved = BoxOf(far);
+        for (const DimensionTable* d : kept) {
+            const Relationship* r = doc.FindRelationship(d->id, fact->id);
+            ASSERT_NE(r, nullptr);
+            for (const Segment& s : Segments(*r)) {
+                EXPECT_FALSE(RunsThrough(s, moved)) << "connector of " << d->name;
+            }
+        }
+        // Nor does any connector, the moved table's own included, run under another table.
+        for (const DiagramItem* r : doc.GetRelationships()) {
+            for (const Segment& s : Segments(*static_cast<const Relationship*>(r))) {
+                for (const DiagramItem* t : doc.GetTables()) {
+                    EXPECT_FALSE(RunsThrough(s, BoxOf(t)))
+                        << static_cast<const Relationship*>(r)->fromTable->name << " under "
+                        << static_cast<const Table*>(t)->name;
+                }
+            }
+        }
+        // The dimension came back to its fact rather than to some far corner.
+        EXPECT_LT(std::abs(int64_t(far->x) - fact->x), 400);
+        EXPECT_LT(std::abs(MiddleY(far) - MiddleY(fact)), 400);
+    }
+}
+
 TEST(StarLayout, NothingToLayOut) {
     VorlanDoc doc;
     AddNote(doc, 5, 5);
