@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vorlan {
 
@@ -29,6 +32,31 @@ QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Widens the edit so that the longest of its hints shows whole: a hint cut off tells nothing.
+void FitHints(QLineEdit* edit, const QStringList& hints) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    // What the edit's own size adds around the text it is sized for.
+    const int frame = edit->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+    int widest = 0;
+    for (const QString& hint : hints) {
+        widest = std::max(widest, metrics.horizontalAdvance(hint));
+    }
+    edit->setMinimumWidth(widest + frame);
+}
+
+QString Key(const char* value) {
+    return QStringLiteral("%1/%2").arg(QLatin1String(ImportSourceSection), QLatin1String(value));
+}
+
+// Kinds are kept by name, so that the profile does not depend on the order of the list.
+struct KindName {
+    SourceKind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {{SourceKind::SqliteFile, "sqlite"},
+                                   {SourceKind::PostgreSql, "postgresql"},
+                                   {SourceKind::MariaDb, "mariadb"}};
+
 }  // namespace
 
 ImportSourceDialog::ImportSourceDialog(QWidget* parent) : QDialog(parent) {
@@ -40,7 +68,6 @@ ImportSourceDialog::ImportSourceDialog(QWidget* parent) : QDialog(parent) {
     file = new QLineEdit(this);
     browse = new QPushButton(tr("Browse..."), this);
     host = new QLineEdit(this);
-    host->setPlaceholderText(tr("name, address or socket folder"));
     port = new QSpinBox(this);
     port->setRange(0, 65535);
     port->setSpecialValueText(tr("default"));
@@ -53,9 +80,11 @@ ImportSourceDialog::ImportSourceDialog(QWidget* parent) : QDialog(parent) {
     schema->setPlaceholderText(tr("all"));
     tables = new QLineEdit(this);
     tables->setPlaceholderText(tr("all; or names separated by commas"));
-    passwordNote_ =
+    FitHints(tables, {tables->placeholderText()});
+    FitHints(host, {PostgresHostHint(), MariaDbHostHint()});
+    passwordNote =
         new QLabel(tr("Leave the password empty to use ~/.pgpass or the service file."), this);
-    passwordNote_->setWordWrap(true);
+    passwordNote->setWordWrap(true);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file);
@@ -68,7 +97,7 @@ ImportSourceDialog::ImportSourceDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(tr("Database:"), database);
     form->addRow(tr("User:"), user);
     form->addRow(tr("Password:"), password);
-    form->addRow(QString(), passwordNote_);
+    form->addRow(QString(), passwordNote);
     form->addRow(tr("Service:"), service);
     form->addRow(tr("Schema:"), schema);
     form->addRow(tr("Tables:"), tables);
@@ -92,7 +121,87 @@ ImportSourceDialog::ImportSourceDialog(QWidget* parent) : QDialog(parent) {
             file->setText(chosen);
         }
     });
+    Restore();
     KindChanged();
+}
+
+QString ImportSourceDialog::PostgresHostHint() {
+    return tr("name, address or socket folder");
+}
+
+QString ImportSourceDialog::MariaDbHostHint() {
+    return tr("name, address, socket file or its folder");
+}
+
+void ImportSourceDialog::accept() {
+    Remember();
+    QDialog::accept();
+}
+
+namespace {
+
+std::vector<std::pair<QLineEdit*, const char*>> RememberedEdits(const ImportSourceDialog& d) {
+    return {{d.file, "File"}, {d.host, "Host"},       {d.database, "Database"},
+            {d.user, "User"}, {d.service, "Service"}, {d.schema, "Schema"}};
+}
+
+}  // namespace
+
+void ImportSourceDialog::Restore() {
+    QSettings profile;
+    const QString stored = profile.value(Key("Kind")).toString();
+    for (const KindName& known : kKindNames) {
+        if (stored == QLatin1String(known.name)) {
+            kind->setCurrentIndex(kind->findData(int(known.kind)));
+        }
+    }
+    for (const auto& [edit, value] : RememberedEdits(*this)) {
+        edit->setText(profile.value(Key(value)).toString());
+    }
+    // A hand-edited profile may hold anything: only a port in range is taken.
+    bool isNumber = false;
+    const int storedPort = profile.value(Key("Port")).toInt(&isNumber);
+    if (isNumber && storedPort >= port->minimum() && storedPort <= port->maximum()) {
+        port->setValue(storedPort);
+    }
+}
+
+void ImportSourceDialog::Remember() const {
+    QSettings profile;
+    const auto chosen = SourceKind(kind->currentData().toInt());
+    for (const KindName& known : kKindNames) {
+        if (known.kind == chosen) {
+            profile.setValue(Key("Kind"), QLatin1String(known.name));
+        }
+    }
+    for (const auto& [edit, value] : RememberedEdits(*this)) {
+        // As Choice takes them: a file name is used as typed, the rest trimmed.
+        profile.setValue(Key(value), edit == file ? edit->text() : edit->text().trimmed());
+    }
+    profile.setValue(Key("Port"), port->value());
+    profile.sync();  // an unwritable profile only loses the fields: nothing to tell the user
+}
+
+void ImportSourceDialog::FitHeight() {
+    // A top-level window takes its layout's minimum height, which leaves a wrapped label one
+    // line; the height for the width counts all its lines.
+    QLayout* box = layout();
+    box->activate();
+    if (!box->hasHeightForWidth()) {
+        return;
+    }
+    const int need = box->totalHeightForWidth(width());
+    setMinimumHeight(need);
+    if (height() < need) {
+        resize(width(), need);
+    }
+}
+
+void ImportSourceDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        FitHeight();
+    }
 }
 
 void ImportSourceDialog::KindChanged() {
@@ -107,7 +216,17 @@ void ImportSourceDialog::KindChanged() {
         server->setEnabled(!isFile);
     }
     service->setEnabled(isPostgres);
-    passwordNote_->setVisible(isPostgres);
+    passwordNote->setVisible(isPostgres);
+    if (chosen == SourceKind::MariaDb) {
+        host->setPlaceholderText(MariaDbHostHint());
+        host->setToolTip(tr("A folder stands for the file mysqld.sock in it."));
+    } else {
+        host->setPlaceholderText(PostgresHostHint());
+        host->setToolTip(QString());
+    }
+    if (isVisible()) {
+        FitHeight();
+    }
     UpdateOk();
 }
 

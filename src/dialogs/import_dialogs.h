@@ -26,14 +26,22 @@ struct ImportSourceChoice {
     std::vector<std::string> tables;  // empty: all
 };
 
+// Where the connection dialog keeps what was typed into it last (the source kind, file, host,
+// port, database, user, service and schema; never the password): section "ImportSource" of
+// the user profile.
+inline constexpr const char* ImportSourceSection = "ImportSource";
+
 // "Import from Database": a SQLite file, or a PostgreSQL or MariaDB server with host, port,
-// database, user, password, schema and a table filter.
+// database, user, password, schema and a table filter. It opens with what was accepted the
+// last time, so that a mistyped name is corrected rather than everything typed again.
 class ImportSourceDialog : public QDialog {
     Q_OBJECT
 
   public:
     explicit ImportSourceDialog(QWidget* parent = nullptr);
     ImportSourceChoice Choice() const;
+    // Remembers the fields (not the password) in the profile, then closes.
+    void accept() override;
 
     // The controls, for tests.
     QComboBox* kind;
@@ -48,11 +56,21 @@ class ImportSourceDialog : public QDialog {
     QLineEdit* schema;
     QLineEdit* tables;
     QPushButton* ok;
+    QLabel* passwordNote;  // PostgreSQL's other ways to a password
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The Host field's hint: the socket forms differ by server.
+    static QString PostgresHostHint();
+    static QString MariaDbHostHint();
     void KindChanged();
     void UpdateOk();
-    QLabel* passwordNote_;
+    void Restore();
+    void Remember() const;
+    // Grows the dialog to the height its wrapped texts need at its width.
+    void FitHeight();
 };
 
 // The classification before it is applied: each table's kind, changeable per table, and the

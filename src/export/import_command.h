@@ -9,8 +9,9 @@
 namespace vorlan {
 
 // Reads a script (request.address.kind SqlScript) or a catalog, and keeps the request's schema
-// (empty: all) and the named tables (empty: all). False with a sentence in error. Reading a
-// catalog needs a QCoreApplication.
+// (empty: all) and the named tables (empty: all); a named table or schema that matches nothing
+// gets a note in the report. False with a sentence in error, which names what was not found
+// when the names match no table at all. Reading a catalog needs a QCoreApplication.
 bool ReadImportSchema(const import::CatalogRequest& request, const std::vector<std::string>& tables,
                       import::Schema& schema, import::Report& report, std::string& error);
 

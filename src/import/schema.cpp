@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/texts.h"
+
 namespace vorlan::import {
 
 const Column* TableDef::FindColumn(const std::string& columnName) const {
@@ -37,15 +39,38 @@ std::string QualifiedName(const TableDef& table) {
 }
 
 Schema FilterSchema(const Schema& schema, const std::string& schemaName,
-                    const std::vector<std::string>& tableNames) {
+                    const std::vector<std::string>& tableNames, Report& report) {
     Schema kept;
-    for (const TableDef& table : schema.tables) {
-        const bool schemaOk = schemaName.empty() || table.schema == schemaName;
-        const bool nameOk = tableNames.empty() || std::find(tableNames.begin(), tableNames.end(),
-                                                            table.name) != tableNames.end();
-        if (schemaOk && nameOk) {
-            kept.tables.push_back(table);
+    bool schemaFound = false;
+    std::vector<std::string> unmatched;
+    for (const std::string& name : tableNames) {
+        if (std::find(unmatched.begin(), unmatched.end(), name) == unmatched.end()) {
+            unmatched.push_back(name);
         }
+    }
+    for (const TableDef& table : schema.tables) {
+        if (!schemaName.empty() && table.schema != schemaName) {
+            continue;
+        }
+        schemaFound = true;
+        if (tableNames.empty() ||
+            std::find(tableNames.begin(), tableNames.end(), table.name) != tableNames.end()) {
+            kept.tables.push_back(table);
+            unmatched.erase(std::remove(unmatched.begin(), unmatched.end(), table.name),
+                            unmatched.end());
+        }
+    }
+    if (!schemaFound && !schemaName.empty()) {
+        // Every listed table is missing too: the schema alone is named.
+        report.Add(
+            FillIn(Tr("vorlan::Import", "no table was found in schema \"%1\""), {schemaName}));
+        return kept;
+    }
+    for (const std::string& name : unmatched) {
+        report.Add(schemaName.empty()
+                       ? FillIn(Tr("vorlan::Import", "no table \"%1\" was found"), {name})
+                       : FillIn(Tr("vorlan::Import", "no table \"%1\" was found in schema \"%2\""),
+                                {name, schemaName}));
     }
     return kept;
 }

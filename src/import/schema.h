@@ -52,8 +52,10 @@ struct Report {
 std::string QualifiedName(const TableDef& table);
 
 // Keeps the tables of the named schema (empty: every schema) whose names are listed (empty:
-// every table). Foreign keys to tables left out are reported when the import resolves them.
+// every table); names match exactly. A schema without tables, or a listed name that matches
+// no table of the kept schema, gets a note in the report. Foreign keys to tables left out are
+// reported when the import resolves them.
 Schema FilterSchema(const Schema& schema, const std::string& schemaName,
-                    const std::vector<std::string>& tableNames);
+                    const std::vector<std::string>& tableNames, Report& report);
 
 }  // namespace vorlan::import

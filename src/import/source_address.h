@@ -12,8 +12,10 @@ struct SourceAddress {
     SourceKind kind = SourceKind::SqliteFile;
     std::string path;  // the file, for SQLite files and scripts
     std::string user;
-    std::string host;  // a name, an address, or (starting with '/') a socket folder
-    int port = 0;      // 0: the driver's default
+    // A name, an address, or (starting with '/') a socket folder; for MariaDB also the socket
+    // file itself, a folder meaning its mysqld.sock.
+    std::string host;
+    int port = 0;  // 0: the driver's default
     std::string database;
     std::string service;  // PostgreSQL: a section of the libpq service file
 };

@@ -6,12 +6,17 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +24,7 @@
 
 #include "app/import_commands.h"
 #include "app/import_runner.h"
+#include "app_test_support.h"
 #include "dialogs/import_dialogs.h"
 #include "import/classify.h"
 #include "model/table.h"
@@ -57,6 +63,9 @@ class ImportGuiTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Each case starts from an empty profile: the connection dialog remembers its fields.
+    void init() { ResetTestProfile(); }
+
     void SourceDialogAsksForWhatTheSourceNeeds() {
         ImportSourceDialog dialog;
         // SQLite: a file, nothing of a server.
@@ -90,9 +99,138 @@ class ImportGuiTest : public QObject {
         QCOMPARE(choice.schema, std::string("sales"));
         QCOMPARE(choice.tables, (std::vector<std::string>{"fact_sales", "date_dim"}));
 
+        QVERIFY(dialog.host->placeholderText().contains("socket folder"));
+
         dialog.kind->setCurrentIndex(dialog.kind->findText("MariaDB"));
         QVERIFY(!dialog.service->isEnabled());
         QVERIFY(dialog.Choice().address.service.empty());
+        // MariaDB takes the socket file, or its folder.
+        QVERIFY(dialog.host->placeholderText().contains("socket file"));
+        QVERIFY(dialog.host->toolTip().contains("mysqld.sock"));
+    }
+
+    // Hints that say what a field takes are shown whole, for each kind of server.
+    void SourceDialogHintsAreNotCut() {
+        ImportSourceDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char* kind : {"PostgreSQL", "MariaDB"}) {
+            dialog.kind->setCurrentIndex(dialog.kind->findText(kind));
+            QCoreApplication::processEvents();
+            for (QLineEdit* edit : {dialog.host, dialog.tables}) {
+                const int text = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+                QStyleOptionFrame option;
+                option.initFrom(edit);
+                const QRect room =
+                    edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+                QVERIFY2(room.width() >= text, qPrintable(QString("%1: \"%2\" needs %3 of %4 px")
+                                                              .arg(kind)
+                                                              .arg(edit->placeholderText())
+                                                              .arg(text)
+                                                              .arg(room.width())));
+            }
+        }
+    }
+
+    // The wrapped password note gets all its lines, however the dialog came to show it.
+    void PasswordNoteIsShownWhole() {
+        ImportSourceDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLabel* note = dialog.passwordNote;
+        QVERIFY(!note->isVisible());
+        const int line = note->fontMetrics().lineSpacing();
+        const auto shownWhole = [&](const char* when) {
+            QCoreApplication::processEvents();
+            QVERIFY2(note->isVisible(), when);
+            const int need = note->heightForWidth(note->width());
+            QVERIFY2(need >= 2 * line, qPrintable(QString("%1: the note is on one line, %2 px wide")
+                                                      .arg(when)
+                                                      .arg(note->width())));
+            QVERIFY2(
+                note->height() >= need,
+                qPrintable(QString("%1: %2 of %3 px").arg(when).arg(note->height()).arg(need)));
+            QVERIFY2(note->geometry().bottom() < dialog.service->geometry().top(), when);
+            QVERIFY2(dialog.layout()->geometry().height() <= dialog.height(), when);
+        };
+        // Narrow enough for the note to wrap, as it does at the dialog's usual width.
+        dialog.resize(dialog.minimumSizeHint().width(), dialog.height());
+        QCoreApplication::processEvents();
+        dialog.kind->setCurrentIndex(dialog.kind->findText("PostgreSQL"));
+        shownWhole("switched to PostgreSQL");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        dialog.kind->setCurrentIndex(dialog.kind->findText("MariaDB"));
+        QVERIFY(!note->isVisible());
+        dialog.kind->setCurrentIndex(dialog.kind->findText("PostgreSQL"));
+        shownWhole("switched back");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Opening with PostgreSQL already chosen.
+        dialog.accept();
+        ImportSourceDialog again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.kind->currentText(), QString("PostgreSQL"));
+        note = again.passwordNote;
+        QCoreApplication::processEvents();
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    }
+
+    // After a failed import (a mistyped database) the next opening holds what was typed, and
+    // the profile never holds the password.
+    void SourceDialogRemembersAllButThePassword() {
+        const QString secret = QStringLiteral("pa55-w0rd-never-kept");
+        {
+            ImportSourceDialog first;
+            first.kind->setCurrentIndex(first.kind->findText("MariaDB"));
+            first.host->setText("/run/mysqld ");
+            first.port->setValue(3307);
+            first.database->setText("dw_typo");
+            first.user->setText("ann");
+            first.password->setText(secret);
+            first.schema->setText("sales");
+            first.tables->setText("fact_sales");
+            first.ok->click();
+            QCOMPARE(first.result(), int(QDialog::Accepted));
+        }
+        ImportSourceDialog second;
+        QCOMPARE(second.kind->currentText(), QString("MariaDB"));
+        QCOMPARE(second.host->text(), QString("/run/mysqld"));
+        QCOMPARE(second.port->value(), 3307);
+        QCOMPARE(second.database->text(), QString("dw_typo"));
+        QCOMPARE(second.user->text(), QString("ann"));
+        QCOMPARE(second.schema->text(), QString("sales"));
+        QVERIFY(second.password->text().isEmpty());
+        QVERIFY(second.ok->isEnabled());
+        QVERIFY(!second.service->isEnabled());  // the kind's own controls, as if chosen
+        // Cancel keeps what the last accepted opening left.
+        second.database->setText("other");
+        second.reject();
+        QCOMPARE(ImportSourceDialog().database->text(), QString("dw_typo"));
+
+        QSettings profile;
+        profile.sync();
+        for (const QString& key : profile.allKeys()) {
+            QVERIFY2(!key.contains("password", Qt::CaseInsensitive), qPrintable(key));
+            QVERIFY2(!profile.value(key).toString().contains(secret), qPrintable(key));
+        }
+        QFile stored(profile.fileName());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        QVERIFY(bytes.contains("dw_typo"));
+        QVERIFY(!bytes.contains(secret.toUtf8()));
+
+        // A hand-edited profile with nonsense opens as a fresh dialog would.
+        profile.setValue(QStringLiteral("ImportSource/Kind"), "oracle");
+        profile.setValue(QStringLiteral("ImportSource/Port"), "99999");
+        profile.sync();
+        ImportSourceDialog edited;
+        QCOMPARE(edited.kind->currentText(), QString("SQLite file"));
+        QCOMPARE(edited.port->value(), 0);
+        QVERIFY(!edited.host->isEnabled());
     }
 
     void ReviewShowsTheClassificationAndTakesChanges() {
@@ -135,6 +273,22 @@ class ImportGuiTest : public QObject {
         QCOMPARE(read.status, ImportReading::Status::Read);
         QCOMPARE(read.schema.tables.size(), size_t(1));
         QCOMPARE(read.schema.tables[0].name, std::string("e"));
+        QVERIFY(read.report.notes.empty());
+
+        // The Tables field's names that are not there are told with what is imported, or as
+        // the failure when nothing is left.
+        choice.tables = {"e", "nosuch"};
+        const ImportReading partly = ReadImportSource(nullptr, choice);
+        QCOMPARE(partly.status, ImportReading::Status::Read);
+        QCOMPARE(partly.schema.tables.size(), size_t(1));
+        QCOMPARE(partly.report.notes, std::vector<std::string>{"no table \"nosuch\" was found"});
+        choice.tables = {"nosuch", "E"};
+        const ImportReading none = ReadImportSource(nullptr, choice);
+        QCOMPARE(none.status, ImportReading::Status::Failed);
+        QVERIFY2(none.error.find("no table \"nosuch\" was found; no table \"E\" was found") !=
+                     std::string::npos,
+                 none.error.c_str());
+        choice.tables.clear();
 
         choice.address.path = dir.filePath("missing.db").toStdString();
         const ImportReading failed = ReadImportSource(nullptr, choice);

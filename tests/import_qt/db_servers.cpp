@@ -197,7 +197,7 @@ MariaDbServer::MariaDbServer() {
         return;
     }
     const QString data = Folder() + "/mariadb";
-    socket_ = Folder() + "/mariadb.sock";
+    socket_ = Folder() + "/mysqld.sock";
     if (!MakeOwnedFolder(data)) {
         return;
     }

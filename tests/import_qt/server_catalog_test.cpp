@@ -371,5 +371,35 @@ TEST_F(MariaDbCatalogTest, ReadsTheWarehouseDatabase) {
     EXPECT_TRUE(schema.tables.empty());
 }
 
+// The host field takes the socket file, or as for PostgreSQL the folder that holds it under the
+// server's usual name, also from a connection address.
+TEST_F(MariaDbCatalogTest, SocketFolderMeansItsMysqldSock) {
+    ASSERT_TRUE(server_->SocketPath().endsWith("/mysqld.sock"));
+    QTemporaryDir empty;
+    const std::string folder = server_->Folder().toStdString();
+    struct Case {
+        std::string host;
+        bool reads;
+    };
+    for (const Case& c : {Case{folder, true}, Case{folder + "/", true},
+                          Case{server_->SocketPath().toStdString(), true},
+                          Case{empty.path().toStdString(), false}}) {
+        CatalogRequest request;
+        std::string error;
+        ASSERT_TRUE(ParseSourceAddress("mariadb://root@localhost/dw?host=" + c.host,
+                                       request.address, error))
+            << error;
+        EXPECT_EQ(request.address.host, c.host);
+        Schema schema;
+        EXPECT_EQ(ReadCatalog(request, schema, error), c.reads) << c.host << ": " << error;
+        if (c.reads) {
+            EXPECT_NE(Find(schema, "sales"), nullptr) << c.host;
+        } else {
+            // The message names the socket file that was tried.
+            EXPECT_NE(error.find(c.host + "/mysqld.sock"), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorlan::import

@@ -158,5 +158,42 @@ TEST_F(SqliteCatalogTest, CommandLineWritesADiagram) {
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("no such file"));
 }
 
+// A named table that is not there is told, not silently dropped; when no name matches at all
+// the failure names them.
+TEST_F(SqliteCatalogTest, CommandLineNamesTablesThatWereNotFound) {
+    const QString program = QString(VORLAN_BINARY_DIR) + "/vorlan";
+    if (!QFile::exists(program)) {
+        GTEST_SKIP() << "the editor is not built";
+    }
+    const QString out = dir_.filePath("out.pmo");
+    const struct {
+        QStringList tables;
+        int exitCode;
+        QStringList told;
+    } cases[] = {
+        {{"product", "nosuch"}, 0, {"no table \"nosuch\" was found"}},
+        {{"nosuch", "Product"},
+         1,
+         {"nothing to import from " + path_, "no table \"nosuch\" was found",
+          "no table \"Product\" was found"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(out);
+        QStringList arguments = {"--import", path_, out};
+        for (const QString& table : c.tables) {
+            arguments << "--table" << table;
+        }
+        QProcess process;
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const std::string errors = QString::fromUtf8(process.readAllStandardError()).toStdString();
+        EXPECT_EQ(process.exitCode(), c.exitCode) << errors;
+        EXPECT_EQ(QFile::exists(out), c.exitCode == 0);
+        for (const QString& told : c.told) {
+            EXPECT_NE(errors.find(told.toStdString()), std::string::npos) << errors;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorlan::import

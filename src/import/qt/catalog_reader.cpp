@@ -1,5 +1,6 @@
 #include "import/qt/catalog_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -479,12 +480,17 @@ bool Configure(QSqlDatabase& db, const CatalogRequest& request, std::string& err
     QString options =
         "MYSQL_OPT_CONNECT_TIMEOUT=" + timeout + ";MYSQL_OPT_READ_TIMEOUT=" + queryTimeout;
     if (!address.host.empty() && address.host[0] == '/') {
-        if (!PlainOptionValue(address.host)) {
+        // A folder, as PostgreSQL takes it, means the server's usual socket file in it.
+        QString socket = Q(address.host);
+        if (QFileInfo(socket).isDir()) {
+            socket = QDir(socket).filePath(QStringLiteral("mysqld.sock"));
+        }
+        if (!PlainOptionValue(Utf8(socket))) {
             error = Tr("vorlan::Import",
                        "the socket path may hold only letters, digits, '_', '-', '.' and '/'");
             return false;
         }
-        options += ";UNIX_SOCKET=" + Q(address.host);
+        options += ";UNIX_SOCKET=" + socket;
     } else {
         db.setHostName(Q(address.host));
     }
