@@ -11,11 +11,11 @@
 
 #include "bench_app.h"
 #include "export/export_formats.h"
-#include "platform/png_encoder.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
 #include "platform/draw_resources.h"
+#include "platform/png_encoder.h"
 #include "platform/qt_draw_context.h"
 #include "render/view_painting.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "export/export_formats.h"
-#include "platform/png_encoder.h"
 #include "model/relationship.h"
 #include "model/table.h"
 #include "model/text_label.h"
 #include "model/vorlan_doc.h"
+#include "platform/png_encoder.h"
 
 namespace vorlan {
 

@@ -19,7 +19,6 @@
 
 #include "export/export_diagram.h"
 #include "export/export_formats.h"
-#include "platform/png_encoder.h"
 #include "export_test_support.h"
 #include "model/layout.h"
 #include "model/relationship.h"
@@ -28,6 +27,7 @@
 #include "model/vorlan_doc.h"
 #include "persist/document_file.h"
 #include "platform/draw_resources.h"
+#include "platform/png_encoder.h"
 #include "platform/qt_draw_context.h"
 #include "render/view_painting.h"
 
