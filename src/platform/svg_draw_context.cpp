@@ -112,6 +112,7 @@ SvgDrawContext::SvgDrawContext(const DrawResources& resources, QPaintDevice* mea
         out_ += " font-style=\"italic\"";
     }
     out_ += ">\n<title>Vorlan diagram</title>\n";
+    headerSize_ = out_.size();
 }
 
 SvgDrawContext::~SvgDrawContext() = default;
@@ -503,10 +504,24 @@ QByteArray SvgDrawContext::Finish() {
     if (!finished_) {
         ClosePath();
         CloseGroup();
-        out_ += "</svg>\n";
+        out_ += kClosing;
         finished_ = true;
     }
     return QByteArray(out_.data(), static_cast<qsizetype>(out_.size()));
+}
+
+std::string SvgDrawContext::TakeBody() {
+    if (!finished_) {
+        ClosePath();
+        CloseGroup();
+        finished_ = true;
+    }
+    // Copied to its size: a large picture has hundreds of pieces, each context reserving
+    // far more than a piece takes.
+    std::string body(out_, headerSize_);
+    std::string().swap(out_);
+    headerSize_ = 0;
+    return body;
 }
 
 }  // namespace vorlan

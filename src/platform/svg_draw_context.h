@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/draw_context.h"
@@ -49,6 +50,15 @@ class SvgDrawContext : public DrawContext {
 
     // Closes the document and hands over its bytes; the context draws nothing afterwards.
     QByteArray Finish();
+
+    // For a picture written in pieces by several contexts of the same size and mapping, put
+    // one after the other: the opening every piece starts with, the piece's drawing alone
+    // (its path and group closed; the context draws nothing afterwards), and the closing.
+    // Each piece needs clip ids of its own, which `prefix` (letters, digits, '_') starts.
+    std::string Header() const { return out_.substr(0, headerSize_); }
+    std::string TakeBody();
+    static constexpr std::string_view kClosing = "</svg>\n";
+    void SetClipPrefix(std::string prefix) { clipPrefix_ = std::move(prefix); }
 
   private:
     struct StrokeStyle {
@@ -119,6 +129,8 @@ class SvgDrawContext : public DrawContext {
     bool plainKnown_ = false;
     Box plain_;
     std::unordered_map<uint64_t, int> clipIds_;
+    std::string clipPrefix_ = "c";
+    size_t headerSize_ = 0;
     // Mapping: integer offsets at 1:1, otherwise a transformed group.
     bool anisotropic_ = false;
     bool groupOpen_ = false;

@@ -71,7 +71,8 @@ int SvgDrawContext::ClipFor(int64_t width, int64_t height) {
     const uint64_t key = (static_cast<uint64_t>(width) << 32) ^ static_cast<uint32_t>(height);
     auto [it, added] = clipIds_.emplace(key, static_cast<int>(clipIds_.size()));
     if (added) {
-        out_ += "<defs><clipPath id=\"c";
+        out_ += "<defs><clipPath id=\"";
+        out_ += clipPrefix_;
         Int(it->second);
         out_ += "\"><rect width=\"";
         Int(width);
@@ -83,7 +84,8 @@ int SvgDrawContext::ClipFor(int64_t width, int64_t height) {
 }
 
 void SvgDrawContext::ClipAttribute(int id) {
-    out_ += " clip-path=\"url(#c";
+    out_ += " clip-path=\"url(#";
+    out_ += clipPrefix_;
     Int(id);
     out_ += ")\"";
 }

@@ -361,6 +361,31 @@ void ItemRenderer::DrawExport(const TextLabel& label, Rect& bounds, bool linesPa
     label.AddToBounds(bounds);
 }
 
+Rect ItemRenderer::ExportReach(const DiagramItem& item) {
+    if (const auto* relationship = dynamic_cast<const Relationship*>(&item)) {
+        // The lines, and the stubs and prongs around their ends.
+        const Point from = relationship->fromPoint;
+        const Point to = relationship->toPoint;
+        const int64_t reach = StubLength + DotRadius;
+        return Rect{Sat(std::min({from.x, to.x, relationship->midX}) - reach),
+                    Sat(std::min(from.y, to.y) - reach),
+                    Sat(std::max({from.x, to.x, relationship->midX}) + reach + 1),
+                    Sat(std::max(from.y, to.y) + reach + 1)};
+    }
+    if (const auto* table = dynamic_cast<const Table*>(&item)) {
+        const TableLayout layout = MeasureTable(dc_, *table, DrawnRowCount(*table), false);
+        return Rect{Sat(int64_t{table->x} - DotRadius), Sat(int64_t{table->y} - DotRadius),
+                    Sat(int64_t{table->x} + table->width + DotRadius),
+                    Sat(int64_t{layout.bodyBottom} + DotRadius)};
+    }
+    if (const auto* label = dynamic_cast<const TextLabel*>(&item)) {
+        return Rect{Sat(int64_t{label->x} - DotRadius), Sat(int64_t{label->y} - DotRadius),
+                    Sat(int64_t{label->x} + label->width + DotRadius),
+                    Sat(int64_t{label->y} + label->height + DotRadius)};
+    }
+    return Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+}
+
 void DrawEnd(DrawContext& dc, int32_t side, Point point, bool crowFoot) {
     const int64_t px = point.x;
     const int64_t py = point.y;

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 
+class DiagramItem;
 class Table;
 
 inline constexpr int32_t DotRadius = 2;
@@ -31,6 +32,10 @@ class ItemRenderer : public ItemPainter {
     void DrawExport(const DimensionTable& table, Rect& bounds, bool linesPass) override;
     void DrawExport(const FactTable& table, Rect& bounds, bool linesPass) override;
     void DrawExport(const TextLabel& label, Rect& bounds, bool linesPass) override;
+
+    // The area (canvas units) outside which DrawExport draws nothing of `item` in any pass,
+    // with the reach its own culling allows for; everywhere for a kind it does not know.
+    Rect ExportReach(const DiagramItem& item);
 
   private:
     void DrawDimension(const DimensionTable& table, bool printFonts, bool dots);

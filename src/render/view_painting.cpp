@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "model/diagram_item.h"
 #include "model/relationship.h"
@@ -93,33 +94,72 @@ Rect ComputeExtents(const VorlanDoc& doc) {
     return extents;
 }
 
-Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop, bool outlines,
-                   bool endSymbols) {
-    dc.SetTextMapping();
+std::vector<const DiagramItem*> SelectedBackToFront(const VorlanDoc& doc) {
     const ItemList items = doc.GetItems();
+    std::vector<const DiagramItem*> selected;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if ((*it)->selected) {
+            selected.push_back(*it);
+        }
+    }
+    return selected;
+}
+
+Rect DrawSelectedPart(DrawContext& dc, std::span<const DiagramItem* const> items, bool linesPass,
+                      const std::atomic<bool>* stop, bool outlines, bool endSymbols) {
     Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
     ItemRenderer renderer(dc, false);
     renderer.SetOutlinesOnly(outlines);
     renderer.SetEndSymbols(endSymbols);
-    for (const bool linesPass : {true, false}) {
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-                return Rect{};
-            }
-            if ((*it)->selected) {
-                (*it)->DrawExport(renderer, bounds, linesPass);
-            }
+    for (const DiagramItem* item : items) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            return Rect{};
         }
+        item->DrawExport(renderer, bounds, linesPass);
     }
+    return bounds;
+}
+
+void ExportReaches(DrawContext& dc, std::span<const DiagramItem* const> items,
+                   std::span<Rect> reaches) {
+    ItemRenderer renderer(dc, false);
+    for (size_t i = 0; i < items.size() && i < reaches.size(); ++i) {
+        reaches[i] = renderer.ExportReach(*items[i]);
+    }
+}
+
+void DrawSelectionFrame(DrawContext& dc, const Rect& frame) {
+    dc.SelectStock(StockObject::WhitePen);
+    dc.SelectStock(StockObject::HollowBrush);
+    dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);
+}
+
+Rect FrameAround(const Rect& bounds) {
     if (bounds.left > bounds.right || bounds.top > bounds.bottom) {
         // Nothing was drawn: an empty picture rather than a frame turned inside out.
         return Rect{};
     }
-    const Rect frame{Shift(bounds.left, -PictureMargin), Shift(bounds.top, -PictureMargin),
-                     Shift(bounds.right, PictureMargin), Shift(bounds.bottom, PictureMargin)};
-    dc.SelectStock(StockObject::WhitePen);
-    dc.SelectStock(StockObject::HollowBrush);
-    dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);
+    return Rect{Shift(bounds.left, -PictureMargin), Shift(bounds.top, -PictureMargin),
+                Shift(bounds.right, PictureMargin), Shift(bounds.bottom, PictureMargin)};
+}
+
+Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop, bool outlines,
+                   bool endSymbols) {
+    dc.SetTextMapping();
+    const std::vector<const DiagramItem*> items = SelectedBackToFront(doc);
+    Rect bounds{PictureStart, PictureStart, -PictureStart, -PictureStart};
+    for (const bool linesPass : {true, false}) {
+        const Rect part = DrawSelectedPart(dc, items, linesPass, stop, outlines, endSymbols);
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            return Rect{};
+        }
+        // Each part starts from the same inside-out bounds, which widening leaves as they are.
+        Widen(bounds, part.left, part.top, part.right, part.bottom);
+    }
+    const Rect frame = FrameAround(bounds);
+    if (frame.left < frame.right) {
+        DrawSelectionFrame(dc, frame);
+    }
     return frame;
 }
 

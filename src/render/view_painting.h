@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/spatial_index.h"
@@ -9,6 +11,7 @@
 
 namespace vorlan {
 
+class DiagramItem;
 class VorlanDoc;
 
 // The view's transient drawing over the items: the connect rubber line and the selection box.
@@ -61,5 +64,22 @@ Rect ComputeExtents(const VorlanDoc& doc);
 // `outlines` and `endSymbols` as for DrawItemsIn; the frame does not depend on them.
 Rect DrawSelection(DrawContext& dc, VorlanDoc& doc, const std::atomic<bool>* stop = nullptr,
                    bool outlines = false, bool endSymbols = true);
+
+// DrawSelection in pieces, for a picture drawn on several threads: the selected items in the
+// order it draws them; one pass over a run of them in the context's current mapping (the lines
+// pass draws the relationships, the other the tables and labels), returning the bounds of what
+// it drew (inside out if nothing) or an empty rect once `stop` is set; and the white frame.
+// Drawing reads the items only, so several threads may draw the same document at once.
+std::vector<const DiagramItem*> SelectedBackToFront(const VorlanDoc& doc);
+Rect DrawSelectedPart(DrawContext& dc, std::span<const DiagramItem* const> items, bool linesPass,
+                      const std::atomic<bool>* stop = nullptr, bool outlines = false,
+                      bool endSymbols = true);
+void DrawSelectionFrame(DrawContext& dc, const Rect& frame);
+// The frame around the parts' bounds widened together (an empty rect if nothing was drawn).
+Rect FrameAround(const Rect& bounds);
+// For each item, the area outside which the parts draw nothing of it (measured with the
+// context's fonts): a band of a picture need not even look at the items outside it.
+void ExportReaches(DrawContext& dc, std::span<const DiagramItem* const> items,
+                   std::span<Rect> reaches);
 
 }  // namespace vorlan

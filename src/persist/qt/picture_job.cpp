@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/diagram_item.h"
 #include "model/vorlan_doc.h"
 #include "persist/qt/selection_picture.h"
 #include "platform/draw_resources.h"
@@ -111,15 +112,25 @@ void End(PictureJobState& state, FormOf form, QVariant value) {
     }
 }
 
+// A large selection is drawn on several threads more, so that a program asking at once waits
+// for a fraction of the time; the two forms are drawn at once, each split alike.
+int ThreadsFor(const VorlanDoc& doc) {
+    size_t selected = 0;
+    for (size_t i = 0; i < doc.ItemCount(); ++i) {
+        selected += doc.ItemAt(i)->selected ? 1 : 0;
+    }
+    return PictureThreads(selected);
+}
+
 void DrawSvg(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
-    const QByteArray svg = MakeSelectionSvg(doc, own, &state.stop);
+    const QByteArray svg = MakeSelectionSvg(doc, own, &state.stop, ThreadsFor(doc));
     End(state, &PictureJobState::svg, svg.isNull() ? QVariant() : QVariant(svg));
 }
 
 // Programs mostly ask for a PNG file: made here, it costs the application's thread nothing
 // when they do (encoding the largest bitmap takes a tenth of a second or more).
 void DrawBitmap(VorlanDoc& doc, const DrawResources& own, PictureJobState& state) {
-    const QImage image = MakeSelectionImage(doc, own, &state.stop);
+    const QImage image = MakeSelectionImage(doc, own, &state.stop, ThreadsFor(doc));
     End(state, &PictureJobState::image, image.isNull() ? QVariant() : QVariant(image));
     QByteArray png;
     if (!image.isNull() && !state.stop.load()) {

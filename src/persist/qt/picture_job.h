@@ -12,7 +12,8 @@ struct DrawResources;
 struct PictureJobState;
 
 // The clipboard picture of the selection as it stands when the job is made, drawn on two
-// threads of its own (the SVG on one; the bitmap and then its PNG file on the other), so that
+// threads of its own (the SVG on one; the bitmap and then its PNG file on the other; a large
+// selection's forms each split over a few threads more, see PictureThreads), so that
 // Copy returns at once and a program that asks for one form waits only while that form is not
 // made yet. Made, asked and ended on the application's thread.
 class PictureJob {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,20 @@ inline constexpr int kMaxPictureSide = 16384;
 
 SelectionPicture MakeSelectionPicture(VorlanDoc& doc, const DrawResources& resources);
 // Each half alone. Once `stop` is set (by another thread) they end soon with a null value.
+// With `threads` above 1 the drawing is split over that many threads, the calling one among
+// them, which only read the document meanwhile: the bitmap in bands, the SVG in runs of items;
+// either is the same, pixel for pixel and byte for byte, on any number of threads.
 QByteArray MakeSelectionSvg(VorlanDoc& doc, const DrawResources& resources,
-                            const std::atomic<bool>* stop = nullptr);
+                            const std::atomic<bool>* stop = nullptr, int threads = 1);
 QImage MakeSelectionImage(VorlanDoc& doc, const DrawResources& resources,
-                          const std::atomic<bool>* stop = nullptr);
+                          const std::atomic<bool>* stop = nullptr, int threads = 1);
+
+// The threads worth drawing a picture of `selected` items on: one more for every so many items,
+// since each thread costs a few milliseconds to set up its fonts, up to what the machine has
+// and a bound, so that the two forms drawn at once do not crowd out the rest of the machine.
+inline constexpr size_t kItemsPerPictureThread = 2000;
+inline constexpr unsigned kMaxPictureThreads = 8;
+int PictureThreads(size_t selected);
 
 // The bitmap as a PNG file, or null if it cannot be written. A picture of greys only (as a
 // diagram's mostly is) is written as a grey one: a third of the pixels to filter and pack, and
