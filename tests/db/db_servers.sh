@@ -110,8 +110,10 @@ start_mariadb() {
     mkdir -p "$dir/data" "$dir/tmp"
     chown -R "$server_user" "$dir" 2>/dev/null
     # Root and the --user account get socket (peer) authentication: the caller is one of them.
+    # Its own folder for temporary tables, as the server below: a server starting elsewhere
+    # clears stale ones from a shared /tmp, an installer's among them.
     if ! as_server mariadb-install-db --no-defaults --datadir="$dir/data" --user="$server_user" \
-        --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1; then
+        --skip-test-db --skip-name-resolve --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1; then
         echo "db_servers: mariadb-install-db failed:" >&2
         tail -5 "$dir/install.log" >&2
         return 1

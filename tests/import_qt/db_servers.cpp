@@ -197,8 +197,11 @@ MariaDbServer::MariaDbServer() {
         return;
     }
     const QString data = Folder() + "/mariadb";
+    // A private folder for temporary tables: a server starting in another test clears stale
+    // ones from its own, and with /tmp shared it took an installer's from under it.
+    const QString temporary = Folder() + "/mariadb-tmp";
     socket_ = Folder() + "/mysqld.sock";
-    if (!MakeOwnedFolder(data)) {
+    if (!MakeOwnedFolder(data) || !MakeOwnedFolder(temporary)) {
         return;
     }
     const QString user = IsRoot() ? kUnprivileged : qEnvironmentVariable("USER");
@@ -207,7 +210,7 @@ MariaDbServer::MariaDbServer() {
     installer.setProcessChannelMode(QProcess::MergedChannels);
     installer.start(
         install, {"--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
-                  "--skip-test-db", "--user=" + user});
+                  "--skip-test-db", "--user=" + user, "--tmpdir=" + temporary});
     if (!installer.waitForFinished(120000) || installer.exitCode() != 0) {
         error_ = "mariadb-install-db failed: " + installer.readAll().right(2000).toStdString();
         return;
@@ -217,6 +220,7 @@ MariaDbServer::MariaDbServer() {
     server_->setStandardOutputFile(Folder() + "/mariadb.log");
     const QStringList arguments = {"--no-defaults",
                                    "--datadir=" + data,
+                                   "--tmpdir=" + temporary,
                                    "--socket=" + socket_,
                                    "--skip-networking",
                                    "--innodb-flush-log-at-trx-commit=0",
