@@ -171,9 +171,7 @@ void FindingsPanel::GoTo(int row) {
     }
     doc.SelectAll(false);
     item->selected = true;
-    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    item->AddToBounds(bounds);
-    ScrollToShow(*view, bounds);
+    ScrollToShow(*view, BoundsOf(*item));
     child_->ActivateFrame();
 }
 

@@ -166,9 +166,7 @@ void FindBar::ShowCurrent() {
         return;
     }
     doc.SetSelection({handle});
-    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    item->AddToBounds(bounds);
-    view_.ScrollIntoView(bounds, true);
+    view_.ScrollIntoView(BoundsOf(*item), true);
     view_.Repaint();
 }
 

@@ -57,10 +57,10 @@ std::optional<Rect> ItemBounds(const VorlanDoc& doc, bool selectedOnly) {
     if (!selectedOnly) {
         return doc.Extent();
     }
-    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    Rect bounds = kNoBounds;
     bool any = false;
     for (const DiagramItem* item : doc.GetItems()) {
-        if (selectedOnly && !item->selected) {
+        if (!item->selected) {
             continue;
         }
         item->AddToBounds(bounds);

@@ -81,4 +81,10 @@ void DiagramItem::PlaceInView(const ViewPlacement& view) {
     y = ClampToInt32(cy);
 }
 
+Rect BoundsOf(const DiagramItem& item) {
+    Rect r = kNoBounds;
+    item.AddToBounds(r);
+    return r;
+}
+
 }  // namespace vorlan

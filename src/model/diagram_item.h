@@ -127,4 +127,10 @@ class DiagramItem {
     const VorlanDoc* handleDoc_ = nullptr;
 };
 
+// Bounds that hold nothing yet: AddToBounds widens them to the first item it is given.
+inline constexpr Rect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+// The bounds of one item (kNoBounds when it has none).
+Rect BoundsOf(const DiagramItem& item);
+
 }  // namespace vorlan

@@ -6,18 +6,6 @@
 
 namespace vorlan {
 
-namespace {
-
-constexpr Rect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-
-Rect BoundsOf(const DiagramItem& item) {
-    Rect r = kNoBounds;
-    item.AddToBounds(r);
-    return r;
-}
-
-}  // namespace
-
 void VorlanDoc::TouchBounds(ItemHandle handle) {
     if (boundsAll_ || handle == 0) {
         return;
@@ -107,7 +95,7 @@ void VorlanDoc::StoreBounds(const DiagramItem& item) const {
         entry = ItemBoundsEntry{r, true};
         ExtentAdd(r);
     }
-    spatial_.Set(handle, ItemReach(item));
+    spatial_.Set(handle, ItemReach(item, r));
 }
 
 void VorlanDoc::DropBounds(ItemHandle handle) const {

@@ -122,7 +122,7 @@ size_t SwapChange::Bytes() const {
     size_t bytes = sizeof(*this);
     if (out_ && out_->IsTable()) {
         const auto& table = static_cast<const Table&>(*out_);
-        bytes += sizeof(Table) + table.name.capacity();
+        bytes += sizeof(Table) + table.name.capacity() + table.description.capacity();
         for (const auto& a : table.attributes) {
             bytes += sizeof(Attribute) + a->name.capacity() + a->description.capacity();
         }

@@ -73,9 +73,7 @@ void VorlanDoc::Record(std::unique_ptr<Change> change) {
     if (open_->changes.empty() || !open_->changes.back()->MergeWith(*change)) {
         open_->changes.push_back(std::move(change));
     }
-    if (!recordingMove_) {
-        layoutAll_ = true;
-    }
+    layoutAll_ = true;
     pending_.content = true;
 }
 
@@ -159,13 +157,6 @@ void VorlanDoc::Redo() {
 
 namespace {
 
-DiagramItem* Raw(const std::unique_ptr<DiagramItem>& item) {
-    return item.get();
-}
-DiagramItem* Raw(DiagramItem* item) {
-    return item;
-}
-
 // Lays out the items, widening tables for their column types when `types`; `resized` hears of
 // every table whose size it changed, `fitted` of every relationship whose ends it moved.
 template <typename Items, typename Resized, typename Fitted>
@@ -173,7 +164,7 @@ void RunLayout(const Items& items, const TextMetrics& metrics, bool types, Resiz
                Fitted fitted) {
     const int32_t pitch = metrics.RowPitch();
     for (const auto& entry : items) {
-        DiagramItem* item = Raw(entry);
+        DiagramItem* item = &*entry;
         if (item->IsTable()) {
             auto& table = static_cast<Table&>(*item);
             const RowBox box = LayoutTable(table, DrawnRowCount(table), pitch);
@@ -189,7 +180,7 @@ void RunLayout(const Items& items, const TextMetrics& metrics, bool types, Resiz
         }
     }
     for (const auto& entry : items) {
-        DiagramItem* item = Raw(entry);
+        DiagramItem* item = &*entry;
         if (item->TypeCode() == kRelationshipCode) {
             auto& rel = static_cast<Relationship&>(*item);
             const ItemGeometry before = GeometryOf(rel);
@@ -205,13 +196,10 @@ void RunLayout(const Items& items, const TextMetrics& metrics, bool types, Resiz
 }  // namespace
 
 void VorlanDoc::Relayout() {
-    // Direct changes may have moved anything: the spatial index is taken afresh.
+    // Direct changes may have moved anything: the spatial index is taken afresh, and what
+    // the layout then tells it is already covered.
     TouchAllBounds();
-    if (metrics_ != nullptr) {
-        RunLayout(
-            items_, *metrics_, showColumnTypes_, [](Table&) {},
-            [](Relationship&, const ItemGeometry&) {});
-    }
+    LayoutAfterHistory();
 }
 
 void VorlanDoc::LayoutAfterHistory() {
@@ -290,8 +278,7 @@ void VorlanDoc::RecordAddedSince(size_t mark) {
     }
 }
 
-template <typename Move>
-int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
+int32_t VorlanDoc::RecordMove(int32_t dx, int32_t dy, bool nudge) {
     std::vector<DiagramItem*> touched;
     // The walk that finds the selection is the only one a move makes over the whole list.
     std::vector<DiagramItem*> selected;
@@ -320,7 +307,7 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
         selection = SelectedHandles();
     }
     BeginEdit("Move", nudge ? MergeKind::Nudge : MergeKind::None, std::move(selection));
-    const int32_t count = move(selected);
+    const int32_t count = MoveItems(selected, dx, dy);
     std::vector<GeometryChange::Entry> entries;
     for (size_t i = 0; i < touched.size(); ++i) {
         const ItemGeometry after = GeometryOf(*touched[i]);
@@ -330,9 +317,9 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
     }
     if (!entries.empty()) {
         // A move changes nothing the layout reads but the places of what it moved.
-        recordingMove_ = true;
+        const bool pendingAll = layoutAll_;
         Record(std::make_unique<GeometryChange>(std::move(entries)));
-        recordingMove_ = false;
+        layoutAll_ = pendingAll;
         layoutScope_.insert(layoutScope_.end(), touched.begin(), touched.end());
     }
     EndEdit();
@@ -340,11 +327,11 @@ int32_t VorlanDoc::RecordMove(Move move, bool nudge) {
 }
 
 int32_t VorlanDoc::EditMoveSelection(int32_t dx, int32_t dy) {
-    return RecordMove([&](const ItemList& selected) { return MoveItems(selected, dx, dy); }, false);
+    return RecordMove(dx, dy, false);
 }
 
 int32_t VorlanDoc::EditNudgeSelection(int32_t dx, int32_t dy) {
-    return RecordMove([&](const ItemList& selected) { return MoveItems(selected, dx, dy); }, true);
+    return RecordMove(dx, dy, true);
 }
 
 namespace {
@@ -358,6 +345,7 @@ void EditGeometry(VorlanDoc& doc, DiagramItem* item, const char* name, Change ch
     const ItemGeometry before = GeometryOf(*item);
     doc.BeginEdit(name);
     change();
+    doc.TouchBounds(item->Handle());
     const ItemGeometry after = GeometryOf(*item);
     if (!(after == before)) {
         doc.Record(std::make_unique<GeometryChange>(
@@ -370,13 +358,11 @@ void EditGeometry(VorlanDoc& doc, DiagramItem* item, const char* name, Change ch
 
 void VorlanDoc::EditDragPart(ItemHandle handle, RelationshipPart part, Point point) {
     auto* rel = ResolveAs<Relationship>(handle, kRelationshipCode);
-    TouchBounds(rel);
     EditGeometry(*this, rel, "Reshape", [&] { rel->DragPart(part, point); });
 }
 
 void VorlanDoc::EditResizeLabel(ItemHandle handle, int32_t dx, int32_t dy) {
     auto* label = ResolveAs<TextLabel>(handle, kLabelCode);
-    TouchBounds(label);
     EditGeometry(*this, label, "Resize", [&] { label->ResizeBy(dx, dy); });
 }
 

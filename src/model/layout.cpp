@@ -27,8 +27,9 @@ int32_t TypedTableWidth(const Table& table, const TextMetrics& metrics) {
                 std::max<int64_t>(widest, metrics.TextWidth(RowText(attribute, true, mark), bold));
         }
     };
-    const auto* dimension = dynamic_cast<const DimensionTable*>(&table);
-    const Attribute* key = dimension != nullptr ? dimension->primaryKey : nullptr;
+    const Attribute* key = table.TypeCode() == kDimensionCode
+                               ? static_cast<const DimensionTable&>(table).primaryKey
+                               : nullptr;
     if (key != nullptr) {
         row(*key, PrimaryKeyMark(), true);
     }
@@ -38,10 +39,8 @@ int32_t TypedTableWidth(const Table& table, const TextMetrics& metrics) {
         }
     }
     const std::string foreignMark = ForeignKeyMark();
-    for (const Relationship* rel : table.incoming) {
-        if (const Attribute* inherited = InheritedKey(*rel, table)) {
-            row(*inherited, foreignMark, false);
-        }
+    for (const Attribute* inherited : InheritedKeys(table)) {
+        row(*inherited, foreignMark, false);
     }
     const int64_t needed = std::clamp<int64_t>(widest + 2 * TextMargin, TableWidth, MaxTableWidth);
     return ClampToInt32((needed + SnapStep - 1) / SnapStep * SnapStep);

@@ -28,10 +28,12 @@ ReachBox Grown(const ReachBox& box, int32_t by) {
 }
 
 ReachBox ItemReach(const DiagramItem& item) {
-    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    item.AddToBounds(bounds);
+    return ItemReach(item, BoundsOf(item));
+}
+
+ReachBox ItemReach(const DiagramItem& item, const Rect& bounds) {
     ReachBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    if (!(bounds == Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN})) {
+    if (!(bounds == kNoBounds)) {
         // Corners in either order: a table or label read with a negative size still has zones.
         Cover(box, Point{bounds.left, bounds.top});
         Cover(box, Point{bounds.right, bounds.bottom});

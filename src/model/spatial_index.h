@@ -38,6 +38,8 @@ ReachBox Grown(const ReachBox& box, int32_t by);
 // stubs and middle, a label's edge band) and everything its drawing reaches, with room to
 // spare. Taken from the item's own bounds and geometry.
 ReachBox ItemReach(const DiagramItem& item);
+// The same, from the item's bounds when they are at hand.
+ReachBox ItemReach(const DiagramItem& item, const Rect& bounds);
 
 // Boxes keyed by item handle on a uniform grid of square cells, so that finding what meets a
 // small area costs what lies near it, not what the whole diagram holds.

@@ -270,8 +270,8 @@ class VorlanDoc {
     // Layout inside an edit: relationship ends it fits become part of the step. `all` lays
     // out every item; else only what the moves since the last layout touched.
     void LayoutIntoStep(bool all);
-    template <typename Move>
-    int32_t RecordMove(Move move, bool nudge);
+    // Moves the selection by (dx, dy) as one recorded change; `nudge` lets runs merge.
+    int32_t RecordMove(int32_t dx, int32_t dy, bool nudge);
     template <typename Match>
     void DeleteItems(const std::string& stepName, Match match);
 
@@ -359,7 +359,6 @@ class VorlanDoc {
     // What the next layout inside an edit must cover: everything, or the items of the moves
     // since the last one (a drag's step lays out only what it moved).
     bool layoutAll_ = false;
-    bool recordingMove_ = false;
     std::vector<DiagramItem*> layoutScope_;
 
     // The spatial index, brought up to date lazily from the handles touched since.
