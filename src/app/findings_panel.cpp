@@ -53,7 +53,7 @@ FindingsPanel::~FindingsPanel() {
 
 void FindingsPanel::Listen(ChildFrame* child) {
     VorlanDoc* doc = child != nullptr ? &child->Document() : nullptr;
-    if (doc == listened_ && listenedAlive_ && *listenedAlive_) {
+    if (doc == listened_ && Listening()) {
         return;
     }
     Unlisten();
@@ -81,7 +81,7 @@ void FindingsPanel::Listen(ChildFrame* child) {
 }
 
 void FindingsPanel::Unlisten() {
-    if (listened_ != nullptr && listenedAlive_ && *listenedAlive_) {
+    if (Listening()) {
         listened_->RemoveListener(token_);
     }
     listened_ = nullptr;
@@ -94,7 +94,7 @@ void FindingsPanel::FollowActive() {
     if (now != nullptr && now->IsClosed()) {
         now = nullptr;
     }
-    if (now == child_ && (now == nullptr || (listenedAlive_ && *listenedAlive_))) {
+    if (now == child_ && (now == nullptr || Listening())) {
         return;
     }
     Listen(now);
@@ -104,7 +104,7 @@ void FindingsPanel::FollowActive() {
 void FindingsPanel::OnDocumentChanged() {
     stale_ = true;
     // Inside a drag or a dialog visit the step is still open: its end tells again.
-    if (listened_ != nullptr && listenedAlive_ && *listenedAlive_ && listened_->EditOpen()) {
+    if (Listening() && listened_->EditOpen()) {
         return;
     }
     // Changes coming fast (nudges, typing) are checked together; a large diagram, whose

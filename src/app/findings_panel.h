@@ -51,6 +51,8 @@ class FindingsPanel : public QDockWidget {
     void Fill();
     void Listen(ChildFrame* child);
     void Unlisten();
+    // Whether the document listened to still holds the panel's listener.
+    bool Listening() const { return listened_ != nullptr && listenedAlive_ && *listenedAlive_; }
     void OnDocumentChanged();
 
     QTreeWidget* list_ = nullptr;

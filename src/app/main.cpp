@@ -115,7 +115,7 @@ int RunHeadlessCommand(const vorlan::ShellCommand& command,
             // words for it (an unknown option) are in the user's language only through an
             // application object, and one that touches no display is enough.
             QCoreApplication qtApp(argc, argv);
-            vorlan::InstallTranslations();
+            vorlan::AttachTranslations();
             std::fprintf(stderr, "vorlan: %s\n%s",
                          qPrintable(vorlan::ParseCommandLine(arguments.text).error),
                          qPrintable(vorlan::CommandLineUsage()));
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         return vorlan::ExitWorkFailed;
     }
     QApplication qtApp(argc, argv);
-    vorlan::InstallTranslations();
+    vorlan::AttachTranslations();
     bool handedOver = false;
     const std::unique_ptr<vorlan::InstanceChannel> channel = HandOverOrListen(command, handedOver);
     if (handedOver) {

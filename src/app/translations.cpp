@@ -105,4 +105,13 @@ QStringList InstallTranslations(const QLocale& locale) {
     return loaded;
 }
 
+void AttachTranslations() {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    for (const auto& translator : Installed()) {
+        QCoreApplication::installTranslator(translator.get());
+    }
+}
+
 }  // namespace vorlan

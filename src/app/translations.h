@@ -19,5 +19,8 @@ QStringList TranslationFolders();
 // an earlier call installed. Returns the files loaded; none for English or a language nobody
 // translated, which keeps every text as written.
 QStringList InstallTranslations(const QLocale& locale = QLocale());
+// Hands the translators already loaded to an application object made since, so that the
+// toolkit's own texts use them too, without reading the files again.
+void AttachTranslations();
 
 }  // namespace vorlan

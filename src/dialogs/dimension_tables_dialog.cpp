@@ -65,7 +65,7 @@ DimensionTablesDialog::DimensionTablesDialog(VorlanDoc& doc, const ViewPlacement
     placed.insert(placed.end(), details.begin(), details.end());
     // The table's own description, in the row of the name boxes under the attribute details.
     tableDescription_ = new TableDescriptionBox(this, [this] { return currentDimension; });
-    const std::vector<TemplateControl> described = tableDescription_->Template(this);
+    const std::vector<TemplateControl> described = tableDescription_->Template();
     placed.insert(placed.end(), described.begin(), described.end());
     ApplyTemplate(372, 196, placed);
 

@@ -59,7 +59,7 @@ FactTablesDialog::FactTablesDialog(VorlanDoc& doc, const ViewPlacement& placemen
     placed.insert(placed.end(), details.begin(), details.end());
     // The table's own description, in the row of the name boxes under the attribute details.
     tableDescription_ = new TableDescriptionBox(this, [this] { return currentFact; });
-    const std::vector<TemplateControl> described = tableDescription_->Template(this);
+    const std::vector<TemplateControl> described = tableDescription_->Template();
     placed.insert(placed.end(), described.begin(), described.end());
     ApplyTemplate(372, 196, placed);
 

@@ -17,9 +17,9 @@ TableDescriptionBox::TableDescriptionBox(QWidget* dialog, std::function<Table*()
             [this](const QString& text) { SetDescription(text); });
 }
 
-std::vector<TemplateControl> TableDescriptionBox::Template(QWidget* dialog) const {
+std::vector<TemplateControl> TableDescriptionBox::Template() const {
     return {
-        {MakeStaticText(dialog, QObject::tr("Table &description")), 279, 139, 86, 8},
+        {MakeStaticText(box_->parentWidget(), QObject::tr("Table &description")), 279, 139, 86, 8},
         {box_, 279, 149, 86, 14},
     };
 }

@@ -24,12 +24,13 @@ class TableDescriptionBox : public QObject {
 
     // The label and the box (named "tableDescriptionBox" for tests), in template units: in the
     // row of the name boxes, under the attribute details.
-    std::vector<TemplateControl> Template(QWidget* dialog) const;
+    std::vector<TemplateControl> Template() const;
     // Shows the current table's description, enabled only with a table.
     void Refresh();
-    void SetDescription(const QString& text);
 
   private:
+    void SetDescription(const QString& text);
+
     std::function<Table*()> table_;
     QLineEdit* box_;
 };

@@ -110,22 +110,32 @@ DrawResources CreateDrawResources() {
     return resources;
 }
 
+namespace {
+
+// Lets the widths be looked up by a view of the text, without a copy of it for every row.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
 std::function<int32_t(std::string_view, bool)> TextWidthMeasure(const DrawResources& resources) {
     constexpr size_t kKeptWidths = 100000;
     struct Measure {
         QImage device{1, 1, QImage::Format_RGB32};
         QFontMetricsF normal;
         QFontMetricsF bold;
-        std::unordered_map<std::string, int32_t> known[2];
+        std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> known[2];
         Measure(const QFont& n, const QFont& b) : normal(n, &device), bold(b, &device) {}
     };
     auto m = std::make_shared<Measure>(resources.NormalFont, resources.BoldFont);
     return [m](std::string_view text, bool bold) {
         auto& known = m->known[bold ? 1 : 0];
-        std::string key(text);
-        if (const auto it = known.find(key); it != known.end()) {
+        if (const auto it = known.find(text); it != known.end()) {
             return it->second;
         }
+        std::string key(text);
         const QFontMetricsF& metrics = bold ? m->bold : m->normal;
         const double advance = std::ceil(metrics.horizontalAdvance(FromLocal(key)));
         const auto width = static_cast<int32_t>(std::min(advance, 1e9));

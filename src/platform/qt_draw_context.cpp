@@ -150,8 +150,7 @@ QtDrawContext::QtDrawContext(QPainter& painter, const DrawResources& resources,
     const qreal scale = std::sqrt(std::abs(baseTransform_.determinant()));
     if (thickPen_.style() != Qt::NoPen && !thickPen_.isCosmetic() &&
         thickPen_.widthF() * scale < 1.0) {
-        thickPen_.setWidth(hair_ > 1 ? hair_ : 0);
-        thickPen_.setCosmetic(true);
+        thickPen_ = StockPen(resources_.ThickPen.color(), hair_);
     }
     ApplyMapping();
 }

@@ -285,9 +285,12 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
                        t.itemId});
     };
     auto checkName = [&](const PlanTable& t, const std::string& name, bool column) {
-        const std::string what = FillIn(column ? Tr("vorlan::ModelCheck", "the column %1")
-                                               : Tr("vorlan::ModelCheck", "the name %1"),
-                                        {Quoted(name)});
+        // Spelled out only for a finding: most names pass, and this runs after every edit.
+        auto what = [&] {
+            return FillIn(column ? Tr("vorlan::ModelCheck", "the column %1")
+                                 : Tr("vorlan::ModelCheck", "the name %1"),
+                          {Quoted(name)});
+        };
         if (limit != 0 && IdentifierLength(name, d) > limit) {
             add("name-too-long", t,
                 FillIn(d == SqlDialect::MariaDb
@@ -295,11 +298,11 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
                                 "%1 is longer than the %2 characters a name may have")
                            : Tr("vorlan::ModelCheck",
                                 "%1 is longer than the %2 bytes a name may have"),
-                       {what, std::to_string(limit)}));
+                       {what(), std::to_string(limit)}));
         }
         if (d == SqlDialect::MariaDb && !name.empty() && name.back() == ' ') {
             add("name-ends-in-space", t,
-                FillIn(Tr("vorlan::ModelCheck", "%1 ends in a space, which is refused"), {what}));
+                FillIn(Tr("vorlan::ModelCheck", "%1 ends in a space, which is refused"), {what()}));
         }
         if (d == SqlDialect::MariaDb) {
             for (unsigned char c : name) {
@@ -307,7 +310,7 @@ void CheckDialect(const SchemaPlan& plan, SqlDialect d, bool chosen, Findings& o
                     add("name-outside-bmp", t,
                         FillIn(Tr("vorlan::ModelCheck",
                                   "%1 holds a character beyond U+FFFF, which is refused"),
-                               {what}));
+                               {what()}));
                     break;
                 }
             }

@@ -52,16 +52,14 @@ class Catalog {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
-            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
-                            {DescribeSource(request_.address), ErrorText(query.lastError())});
+            error_ = CannotRead(query.lastError());
             return std::nullopt;
         }
         for (const QVariant& value : values) {
             query.addBindValue(value);
         }
         if (!query.exec()) {
-            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
-                            {DescribeSource(request_.address), ErrorText(query.lastError())});
+            error_ = CannotRead(query.lastError());
             return std::nullopt;
         }
         return query;
@@ -75,14 +73,18 @@ class Catalog {
         return query.next();
     }
 
+    std::string CannotRead(const QSqlError& error) const {
+        return FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
+                      {DescribeSource(request_.address), ErrorText(error)});
+    }
+
     // Whether the rows ended because they were all read, not by a failure or Cancel.
     bool Done(const QSqlQuery& query) {
         if (!error_.empty()) {
             return false;
         }
         if (query.lastError().isValid()) {
-            error_ = FillIn(Tr("vorlan::Import", "the catalog of %1 cannot be read: %2"),
-                            {DescribeSource(request_.address), ErrorText(query.lastError())});
+            error_ = CannotRead(query.lastError());
             return false;
         }
         return true;

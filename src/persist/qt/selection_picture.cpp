@@ -1,6 +1,5 @@
 #include "persist/qt/selection_picture.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
