@@ -120,10 +120,10 @@ int RunExport(int argc, char** argv, const std::string& output, const std::strin
     // An option the format would silently ignore is a mistake worth telling.
     const std::string format = ExportFormat(output);
     if (format != "svg" && format != "png" && format != "pdf") {
-        return Fail(FillIn(Tr("vorlan::CommandLine",
-                              "unknown output format for %1 (use .svg, .png or .pdf)"),
-                           {output}),
-                    ExitUsage);
+        return Fail(
+            FillIn(Tr("vorlan::Export", "unknown output format for %1 (use .svg, .png or .pdf)"),
+                   {output}),
+            ExitUsage);
     }
     if (options.fit && format != "pdf") {
         return Fail(Tr("vorlan::CommandLine", "--fit applies to PDF output only"), ExitUsage);
@@ -132,8 +132,7 @@ int RunExport(int argc, char** argv, const std::string& output, const std::strin
         return Fail(Tr("vorlan::CommandLine", "--scale applies to PNG output only"), ExitUsage);
     }
     if (!(options.scale > 0.0) || options.scale > 64.0) {
-        return Fail(Tr("vorlan::CommandLine", "the scale must lie above 0 and at most 64"),
-                    ExitUsage);
+        return Fail(Tr("vorlan::Export", "the scale must lie above 0 and at most 64"), ExitUsage);
     }
     // No display is needed: pick the offscreen platform unless the caller chose one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

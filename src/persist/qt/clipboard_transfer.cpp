@@ -57,16 +57,13 @@ class SelectionMimeData : public QMimeData {
   protected:
     QVariant retrieveData(const QString& type, QMetaType preferred) const override {
         if (type == QLatin1String(kSvgMimeType)) {
-            const QByteArray svg = picture_.Svg(kPictureWait);
-            return svg.isNull() ? QVariant() : QVariant(svg);
+            return picture_.Get(PictureJob::Form::Svg, kPictureWait);
         }
         if (type == ImageMimeType) {
-            const QImage image = picture_.Image(kPictureWait);
-            return image.isNull() ? QVariant() : QVariant(image);
+            return picture_.Get(PictureJob::Form::Image, kPictureWait);
         }
         if (type == PngMimeType) {
-            const QByteArray png = picture_.Png(kPictureWait);
-            return png.isNull() ? QVariant() : QVariant(png);
+            return picture_.Get(PictureJob::Form::Png, kPictureWait);
         }
         return QMimeData::retrieveData(type, preferred);
     }

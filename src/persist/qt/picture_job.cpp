@@ -199,16 +199,16 @@ PictureJob::~PictureJob() {
     ReapStopped();
 }
 
-QByteArray PictureJob::Svg(std::chrono::milliseconds limit) const {
-    return Await(*state_, state_->svg, limit).toByteArray();
-}
-
-QImage PictureJob::Image(std::chrono::milliseconds limit) const {
-    return qvariant_cast<QImage>(Await(*state_, state_->image, limit));
-}
-
-QByteArray PictureJob::Png(std::chrono::milliseconds limit) const {
-    return Await(*state_, state_->png, limit).toByteArray();
+QVariant PictureJob::Get(Form form, std::chrono::milliseconds limit) const {
+    switch (form) {
+        case Form::Svg:
+            return Await(*state_, state_->svg, limit);
+        case Form::Image:
+            return Await(*state_, state_->image, limit);
+        case Form::Png:
+            break;
+    }
+    return Await(*state_, state_->png, limit);
 }
 
 void PictureJob::FinishAll(std::chrono::milliseconds limit) {

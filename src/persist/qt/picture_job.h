@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
+#include <QVariant>
 #include <chrono>
 #include <memory>
 
@@ -25,11 +24,10 @@ class PictureJob {
     PictureJob(const PictureJob&) = delete;
     PictureJob& operator=(const PictureJob&) = delete;
 
-    // The form asked for, waiting at most `limit` for it: null when it is not made by then, or
-    // was stopped, or ran out of memory.
-    QByteArray Svg(std::chrono::milliseconds limit) const;
-    QImage Image(std::chrono::milliseconds limit) const;
-    QByteArray Png(std::chrono::milliseconds limit) const;
+    enum class Form { Svg, Image, Png };
+    // The form asked for (SVG and PNG bytes, or a QImage), waiting at most `limit` for it:
+    // null when it is not made by then, or was stopped, or ran out of memory.
+    QVariant Get(Form form, std::chrono::milliseconds limit) const;
 
     // Lets every job still drawing finish for at most `limit` in all, then stops the rest and
     // waits for every thread, stopped ones too: for the end of the application, before the
