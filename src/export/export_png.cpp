@@ -109,40 +109,6 @@ void PaintTile(QImage& canvas, QPoint canvasAt, const QRect& tile, VorlanDoc& do
     PaintForExport(painter, document, resources, area);
 }
 
-// The export draws black, white and the greys of antialiased text; one sample per pixel says
-// it all. False when a pixel has colour, and the picture needs RGB instead.
-bool ToGrey(const QImage& canvas, const QRect& from, uint8_t* grey, size_t stride) {
-    for (int y = 0; y < from.height(); ++y) {
-        const auto* src =
-            reinterpret_cast<const QRgb*>(canvas.constScanLine(from.top() + y)) + from.left();
-        uint8_t* dst = grey + static_cast<size_t>(y) * stride;
-        uint32_t mixed = 0;
-        for (int x = 0; x < from.width(); ++x) {
-            const QRgb p = src[x];
-            const uint32_t b = p & 0xff;
-            mixed |= (((p >> 16) & 0xff) ^ b) | (((p >> 8) & 0xff) ^ b);
-            dst[x] = static_cast<uint8_t>(b);
-        }
-        if (mixed != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void ToRgb(const QImage& canvas, const QRect& from, uint8_t* rgb, size_t stride) {
-    for (int y = 0; y < from.height(); ++y) {
-        const auto* src =
-            reinterpret_cast<const QRgb*>(canvas.constScanLine(from.top() + y)) + from.left();
-        uint8_t* dst = rgb + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < from.width(); ++x) {
-            dst[3 * x] = static_cast<uint8_t>(qRed(src[x]));
-            dst[3 * x + 1] = static_cast<uint8_t>(qGreen(src[x]));
-            dst[3 * x + 2] = static_cast<uint8_t>(qBlue(src[x]));
-        }
-    }
-}
-
 // Where a canvas covering `tile` with margins starts, kept inside the picture.
 int CanvasStart(int tileStart, int64_t margin, int canvasSize, int pictureSize) {
     return static_cast<int>(
@@ -175,11 +141,11 @@ std::optional<QByteArray> Encode(VorlanDoc& document, const DrawResources& resou
             const QRect from = tile.translated(-canvasAt);
             uint8_t* to = samples.data() + static_cast<size_t>(left) * channels;
             if (colour == PngColour::Grey) {
-                if (!ToGrey(canvas, from, to, stride)) {
+                if (!PngGreyRows(canvas, from, to, stride)) {
                     return std::nullopt;
                 }
             } else {
-                ToRgb(canvas, from, to, stride);
+                PngRgbRows(canvas, from, to, stride);
             }
         }
         for (int y = 0; y < rows; ++y) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <zlib.h>
+#include <QImage>
 
 #include <new>
 
@@ -105,6 +106,38 @@ bool PngEncoder::Finish() {
     }
     png_write_end(Png(png_), Info(info_));
     return true;
+}
+
+bool PngGreyRows(const QImage& canvas, const QRect& from, uint8_t* grey, size_t stride) {
+    for (int y = 0; y < from.height(); ++y) {
+        const auto* src =
+            reinterpret_cast<const QRgb*>(canvas.constScanLine(from.top() + y)) + from.left();
+        uint8_t* dst = grey + static_cast<size_t>(y) * stride;
+        uint32_t mixed = 0;
+        for (int x = 0; x < from.width(); ++x) {
+            const QRgb p = src[x];
+            const uint32_t b = p & 0xff;
+            mixed |= (((p >> 16) & 0xff) ^ b) | (((p >> 8) & 0xff) ^ b);
+            dst[x] = static_cast<uint8_t>(b);
+        }
+        if (mixed != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PngRgbRows(const QImage& canvas, const QRect& from, uint8_t* rgb, size_t stride) {
+    for (int y = 0; y < from.height(); ++y) {
+        const auto* src =
+            reinterpret_cast<const QRgb*>(canvas.constScanLine(from.top() + y)) + from.left();
+        uint8_t* dst = rgb + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < from.width(); ++x) {
+            dst[3 * x] = static_cast<uint8_t>(qRed(src[x]));
+            dst[3 * x + 1] = static_cast<uint8_t>(qGreen(src[x]));
+            dst[3 * x + 2] = static_cast<uint8_t>(qBlue(src[x]));
+        }
+    }
 }
 
 }  // namespace vorlan

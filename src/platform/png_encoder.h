@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <cstddef>
 #include <cstdint>
+
+class QImage;
 
 namespace vorlan {
 
@@ -34,5 +38,12 @@ class PngEncoder {
     void* info_ = nullptr;  // png_infop
     bool ok_ = false;
 };
+
+// The rows of `from` in an RGB32 picture as one sample a pixel, `stride` bytes apart: what
+// diagrams mostly are (black, white and the greys of antialiased text). False when a pixel
+// has colour, and the picture needs RGB instead.
+bool PngGreyRows(const QImage& picture, const QRect& from, uint8_t* grey, size_t stride);
+// The same rows as RGB triples.
+void PngRgbRows(const QImage& picture, const QRect& from, uint8_t* rgb, size_t stride);
 
 }  // namespace vorlan

@@ -3,13 +3,16 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "model/diagram_item.h"
 #include "model/relationship.h"
@@ -342,48 +345,35 @@ int PictureThreads(size_t selected) {
     return int(std::clamp<size_t>(selected / kItemsPerPictureThread, 1, most));
 }
 
-namespace {
-
-// The picture as one byte a pixel if every pixel is a grey, else a null image.
-QImage GreyOnly(const QImage& image) {
-    if (image.format() != QImage::Format_RGB32) {
-        return QImage();
-    }
-    QImage grey(image.size(), QImage::Format_Grayscale8);
-    if (grey.isNull()) {
-        return grey;
-    }
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* to = grey.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = from[x];
-            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
-                return QImage();
-            }
-            to[x] = uchar(qRed(pixel));
-        }
-    }
-    return grey;
-}
-
-}  // namespace
-
 QByteArray EncodeSelectionPng(const QImage& image) {
-    const QImage grey = GreyOnly(image);
-    const QImage rgb = grey.isNull() ? image.convertToFormat(QImage::Format_RGB888) : QImage();
-    const QImage& rows = grey.isNull() ? rgb : grey;
-    if (rows.isNull()) {
+    const QImage pixels = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull()) {
+        return QByteArray();
+    }
+    const auto width = size_t(pixels.width());
+    const auto height = size_t(pixels.height());
+    std::vector<uint8_t> rows;
+    bool grey = true;
+    try {
+        rows.resize(width * height);
+        grey = PngGreyRows(pixels, pixels.rect(), rows.data(), width);
+        if (!grey) {
+            rows.resize(3 * width * height);
+            PngRgbRows(pixels, pixels.rect(), rows.data(), 3 * width);
+        }
+    } catch (const std::bad_alloc&) {
         return QByteArray();
     }
     // The export's encoder (zlib level 2, the Up filter): choosing a filter for every row, as
     // the toolkit's writer does, took most of the time a program asking at once had to wait.
     QByteArray png;
-    PngEncoder encoder(png, rows.width(), rows.height(),
-                       grey.isNull() ? PngColour::Rgb : PngColour::Grey);
-    for (int y = 0; y < rows.height(); ++y) {
-        if (!encoder.AddRow(rows.constScanLine(y))) {
+    PngEncoder encoder(png, pixels.width(), pixels.height(),
+                       grey ? PngColour::Grey : PngColour::Rgb);
+    const size_t stride = grey ? width : 3 * width;
+    for (size_t y = 0; y < height; ++y) {
+        if (!encoder.AddRow(rows.data() + y * stride)) {
             return QByteArray();
         }
     }
