@@ -133,22 +133,21 @@ def main():
     # The aim: no overlaps, and fewer crossings and a smaller area than the best engine, with
     # the engines' straight lines; also told for their layouts drawn as the editor draws them,
     # where crossings hidden under tables count as crossings.
+    compared = []  # (name, ours, others) for each input some engine laid out
     for name, _pmo in inputs:
         ours = next(m for n, e, m, _s in rows if n == name and e == "star")
         others = [m for n, e, m, _s in rows if n == name and e != "star" and m is not None]
         if others:
-            drawn = min(o["drawn_crossings"] + o["drawn_through_tables"] for o in others)
-            ok = (ours["overlaps"] == 0
-                  and ours["crossings"] + ours["through_tables"] <= drawn
-                  and ours["area"] < min(o["area"] for o in others))
-            print("%s, engines drawn as the editor draws: %s"
-                  % (name, "aim met" if ok else "aim NOT met"))
+            compared.append((name, ours, others))
+    for name, ours, others in compared:
+        drawn = min(o["drawn_crossings"] + o["drawn_through_tables"] for o in others)
+        ok = (ours["overlaps"] == 0
+              and ours["crossings"] + ours["through_tables"] <= drawn
+              and ours["area"] < min(o["area"] for o in others))
+        print("%s, engines drawn as the editor draws: %s"
+              % (name, "aim met" if ok else "aim NOT met"))
     verdicts = []
-    for name, _pmo in inputs:
-        ours = next(m for n, e, m, _s in rows if n == name and e == "star")
-        others = [m for n, e, m, _s in rows if n == name and e != "star" and m is not None]
-        if not others:
-            continue
+    for name, ours, others in compared:
         ok = (ours["overlaps"] == 0 and ours["crossings"] <= min(o["crossings"] for o in others)
               and ours["area"] < min(o["area"] for o in others))
         verdicts.append(ok)

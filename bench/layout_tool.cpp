@@ -307,11 +307,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "no position for table %d\n", t->id);
                 return 1;
             }
+            TableFrame f = LayoutFrame(*t);
             const Box b{it->second.first, it->second.second, it->second.first + TableWidth,
-                        it->second.second + LayoutFrame(*t).height};
+                        it->second.second + f.height};
             boxOf[item] = b;
             boxes.push_back(b);
-            TableFrame f = LayoutFrame(*t);
             f.x = int32_t(std::lround(it->second.first));
             f.y = int32_t(std::lround(it->second.second));
             frameOf[item] = f;
@@ -343,13 +343,7 @@ int main(int argc, char** argv) {
                 item->MoveBy(f.x - item->x, f.y - item->y);
             }
             for (size_t k = 0; k < routes.size(); ++k) {
-                auto* r = static_cast<Relationship*>(rels[owners[k]]);
-                r->fromPoint = routes[k].fromPoint;
-                r->fromSide = routes[k].fromSide;
-                r->toPoint = routes[k].toPoint;
-                r->toSide = routes[k].toSide;
-                r->midX = routes[k].midX;
-                r->midY = routes[k].midY;
+                static_cast<Relationship*>(rels[owners[k]])->SetEnds(routes[k]);
             }
             const SaveResult saved = SaveDocumentFile(doc, outPath);
             if (!saved.ok) {

@@ -5,7 +5,6 @@
 #include <map>
 #include <tuple>
 
-#include "layout/frame_width.h"
 #include "layout/packing.h"
 #include "model/table.h"
 
@@ -167,9 +166,8 @@ std::vector<EndPlacement> RouteRelationships(const std::vector<RouteTask>& tasks
                 : load(BorderSide::Right) < load(BorderSide::Left) ? BorderSide::Right
                                                                    : BorderSide::Left;
             const auto x = [side](const TableFrame& f) {
-                return ClampToInt32(side == BorderSide::Left
-                                        ? int64_t(f.x) - EndStub
-                                        : int64_t(f.x) + FrameWidth(f) + EndStub);
+                return ClampToInt32(side == BorderSide::Left ? int64_t(f.x) - EndStub
+                                                             : int64_t(f.x) + f.width + EndStub);
             };
             out[i].fromSide = side;
             out[i].toSide = side;

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "layout/end_routing.h"
-#include "layout/frame_width.h"
 #include "layout/group_geometry.h"
 #include "layout/packing.h"
 #include "layout/star_structure.h"
@@ -42,8 +41,7 @@ struct Box64 {
 };
 
 Box64 TableBox(const TableFrame& f) {
-    return Box64{f.x, f.y, int64_t(f.x) + layout::FrameWidth(f),
-                 int64_t(f.y) + std::max(f.height, 0)};
+    return Box64{f.x, f.y, int64_t(f.x) + f.width, int64_t(f.y) + std::max(f.height, 0)};
 }
 
 bool Overlap(const Box64& a, const Box64& b) {
@@ -138,7 +136,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
     // Every right edge lies within the widest width of its left edge.
     int64_t widest = 0;
     for (const TableFrame& f : frames) {
-        widest = std::max<int64_t>(widest, layout::FrameWidth(f));
+        widest = std::max<int64_t>(widest, f.width);
     }
     for (TextLabel* label : labels) {
         // The label's middle stands for it: a title centred over a star belongs to the fact
@@ -184,7 +182,7 @@ std::vector<LabelTie> TieLabels(const std::vector<TextLabel*>& labels,
         LabelTie tie{label, nearest, int64_t(label->x) - frames[nearest].x,
                      int64_t(label->y) - frames[nearest].y};
         if (best > double(kLabelReach)) {
-            tie.dx = (layout::FrameWidth(frames[nearest]) - int64_t(std::max(label->width, 0))) / 2;
+            tie.dx = (frames[nearest].width - int64_t(std::max(label->width, 0))) / 2;
             tie.dy = -(int64_t(std::max(label->height, 0)) + kLabelLift);
         }
         ties.push_back(tie);
@@ -307,11 +305,11 @@ void TurnFromFixedNeighbours(layout::StarRoles& roles, const std::vector<TableFr
         if (roles.level[c] != 0 || fixed[c].empty()) {
             continue;
         }
-        const int64_t middle = int64_t(frames[c].x) * 2 + layout::FrameWidth(frames[c]);
+        const int64_t middle = int64_t(frames[c].x) * 2 + frames[c].width;
         int left = 0;
         int right = 0;
         for (const auto& [key, f] : fixed[c]) {
-            (int64_t(f.x) * 2 + layout::FrameWidth(f) < middle ? left : right) += 1;
+            (int64_t(f.x) * 2 + f.width < middle ? left : right) += 1;
         }
         away[c] = left > 0 && right == 0 ? 1 : right > 0 && left == 0 ? -1 : 0;
     }
@@ -343,7 +341,7 @@ std::vector<Box64> PlaceClearOfTheRest(
     const layout::StarRoles& roles, const std::vector<layout::StarNode>& nodes,
     const ItemList& allTables, const std::vector<int32_t>& scoped,
     const std::unordered_map<const DiagramItem*, int32_t>& tableIndex,
-    const ItemList& relationships) {
+    const ItemList& relationships, const FixedLinks& fixedLinks) {
     const size_t n = planned.size();
     std::vector<Box64> fixed;
     std::vector<int32_t> fixedOf(allTables.size(), -1);
@@ -365,11 +363,9 @@ std::vector<Box64> PlaceClearOfTheRest(
     // The links: among the block, into the rest, and the rest's own as they are drawn now.
     struct Link {
         int32_t from, to;  // index in the block, or -1 - index among the fixed tables
-        const Relationship* rel;
     };
     std::vector<Link> links;
     std::vector<Segment64> restLines;
-    std::vector<int32_t> fixedLinkCount(n, 0);
     for (const DiagramItem* item : relationships) {
         const auto* rel = static_cast<const Relationship*>(item);
         if (rel->fromTable == nullptr || rel->toTable == nullptr) {
@@ -385,21 +381,18 @@ std::vector<Box64> PlaceClearOfTheRest(
                         restLines);
             continue;
         }
-        links.push_back(Link{la, lb, rel});
-        if (la >= 0 && lb < 0) {
-            ++fixedLinkCount[la];
-        } else if (lb >= 0 && la < 0) {
-            ++fixedLinkCount[lb];
-        }
+        links.push_back(Link{la, lb});
     }
     // The table the block hangs on: most joined to the rest, a fact before a dimension.
     int32_t anchor = -1;
     for (size_t i = 0; i < n; ++i) {
-        if (fixedLinkCount[i] == 0) {
+        const size_t count = fixedLinks[i].size();
+        if (count == 0) {
             continue;
         }
-        if (anchor < 0 || fixedLinkCount[i] > fixedLinkCount[anchor] ||
-            (fixedLinkCount[i] == fixedLinkCount[anchor] && nodes[i].fact && !nodes[anchor].fact)) {
+        const size_t anchorCount = anchor < 0 ? 0 : fixedLinks[anchor].size();
+        if (anchor < 0 || count > anchorCount ||
+            (count == anchorCount && nodes[i].fact && !nodes[anchor].fact)) {
             anchor = int32_t(i);
         }
     }
@@ -658,7 +651,7 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
     std::vector<layout::StarNode> nodes(n);
     for (size_t i = 0; i < n; ++i) {
         const int64_t h = std::max(frames[i].height, 0);
-        extents[i] = NodeExtent{h, 0, 0, layout::FrameWidth(frames[i]), h};
+        extents[i] = NodeExtent{h, 0, 0, frames[i].width, h};
     }
     for (const LabelTie& tie : ties) {
         NodeExtent& e = extents[tie.table];
@@ -691,8 +684,10 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
         }
     }
     layout::StarRoles roles = layout::FindStars(nodes, edges);
+    FixedLinks fixedLinks;
     if (selectionOnly) {
-        TurnFromFixedNeighbours(roles, frames, FixedNeighbours(touched, tableIndex, scoped));
+        fixedLinks = FixedNeighbours(touched, tableIndex, scoped);
+        TurnFromFixedNeighbours(roles, frames, fixedLinks);
     }
 
     // Each group in its own box; lone tables stacked into columns as tall as a typical star.
@@ -790,7 +785,7 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
             for (int32_t m : boxMembers[b]) {
                 const int64_t x = ox + OnGrid(packed[b].x + positions[m].x - boxExtents[b].left);
                 const int64_t y = oy + OnGrid(packed[b].y + positions[m].y - boxExtents[b].top);
-                out[m] = Box64{x, y, x + layout::FrameWidth(frames[m]), y + extents[m].height};
+                out[m] = Box64{x, y, x + frames[m].width, y + extents[m].height};
             }
         }
         return out;
@@ -798,7 +793,7 @@ LayoutPlan PlanStarLayout(const VorlanDoc& document, LayoutScope scope) {
     std::vector<Box64> planned = place(originX, originY);
     if (selectionOnly) {
         planned = PlaceClearOfTheRest(std::move(planned), frames, roles, nodes, allTables, scoped,
-                                      tableIndex, relationships);
+                                      tableIndex, relationships, fixedLinks);
     }
 
     for (size_t i = 0; i < n; ++i) {
