@@ -88,19 +88,19 @@ bool ReadImportSchema(const import::CatalogRequest& request, const std::vector<s
         return false;
     }
     if (!request.schema.empty() || !tables.empty()) {
-        const size_t before = report.notes.size();
-        schema = import::FilterSchema(schema, request.schema, tables, report);
-        if (schema.tables.empty() && report.notes.size() > before) {
+        import::Report notFound;
+        schema = import::FilterSchema(schema, request.schema, tables, notFound);
+        if (schema.tables.empty() && !notFound.notes.empty()) {
             // Nothing is left to import: the names that were not found are the reason.
             std::string missing;
-            for (size_t i = before; i < report.notes.size(); ++i) {
-                missing += (i > before ? "; " : "") + report.notes[i];
+            for (const std::string& note : notFound.notes) {
+                missing += (missing.empty() ? "" : "; ") + note;
             }
-            report.notes.resize(before);
             error = FillIn(Tr("vorlan::Import", "nothing to import from %1: %2"),
                            {import::DescribeSource(request.address), missing});
             return false;
         }
+        report.notes.insert(report.notes.end(), notFound.notes.begin(), notFound.notes.end());
     }
     return true;
 }

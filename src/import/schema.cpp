@@ -1,6 +1,7 @@
 #include "import/schema.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "model/texts.h"
@@ -42,12 +43,7 @@ Schema FilterSchema(const Schema& schema, const std::string& schemaName,
                     const std::vector<std::string>& tableNames, Report& report) {
     Schema kept;
     bool schemaFound = false;
-    std::vector<std::string> unmatched;
-    for (const std::string& name : tableNames) {
-        if (std::find(unmatched.begin(), unmatched.end(), name) == unmatched.end()) {
-            unmatched.push_back(name);
-        }
-    }
+    std::set<std::string> matched;
     for (const TableDef& table : schema.tables) {
         if (!schemaName.empty() && table.schema != schemaName) {
             continue;
@@ -56,8 +52,7 @@ Schema FilterSchema(const Schema& schema, const std::string& schemaName,
         if (tableNames.empty() ||
             std::find(tableNames.begin(), tableNames.end(), table.name) != tableNames.end()) {
             kept.tables.push_back(table);
-            unmatched.erase(std::remove(unmatched.begin(), unmatched.end(), table.name),
-                            unmatched.end());
+            matched.insert(table.name);
         }
     }
     if (!schemaFound && !schemaName.empty()) {
@@ -66,7 +61,11 @@ Schema FilterSchema(const Schema& schema, const std::string& schemaName,
             FillIn(Tr("vorlan::Import", "no table was found in schema \"%1\""), {schemaName}));
         return kept;
     }
-    for (const std::string& name : unmatched) {
+    std::set<std::string> told;
+    for (const std::string& name : tableNames) {
+        if (matched.count(name) != 0 || !told.insert(name).second) {
+            continue;  // found, or noted already
+        }
         report.Add(schemaName.empty()
                        ? FillIn(Tr("vorlan::Import", "no table \"%1\" was found"), {name})
                        : FillIn(Tr("vorlan::Import", "no table \"%1\" was found in schema \"%2\""),
