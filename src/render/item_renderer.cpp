@@ -58,11 +58,37 @@ TableLayout MeasureTable(DrawContext& dc, const Table& table, int64_t rows, bool
     return LayoutTable(table, rows, pitch);
 }
 
+// Where each kind of item can draw, dots, stubs and prongs included: what painting culls by
+// and what the picture's bands are sorted by.
+Rect TableReach(const Table& table, const TableLayout& layout) {
+    return Rect{Sat(int64_t{table.x} - DotRadius), Sat(int64_t{table.y} - DotRadius),
+                Sat(int64_t{table.x} + table.width + DotRadius),
+                Sat(int64_t{layout.bodyBottom} + DotRadius)};
+}
+
+Rect LabelReach(const TextLabel& label) {
+    return Rect{Sat(int64_t{label.x} - DotRadius), Sat(int64_t{label.y} - DotRadius),
+                Sat(int64_t{label.x} + label.width + DotRadius),
+                Sat(int64_t{label.y} + label.height + DotRadius)};
+}
+
+Rect RelationshipReach(const Relationship& relationship) {
+    const Point from = relationship.fromPoint;
+    const Point to = relationship.toPoint;
+    const int64_t reach = StubLength + DotRadius;
+    return Rect{Sat(std::min({from.x, to.x, relationship.midX}) - reach),
+                Sat(std::min(from.y, to.y) - reach),
+                Sat(std::max({from.x, to.x, relationship.midX}) + reach + 1),
+                Sat(std::max(from.y, to.y) + reach + 1)};
+}
+
+bool Visible(const DrawContext& dc, const Rect& r) {
+    return dc.RectVisible(r.left, r.top, r.right, r.bottom);
+}
+
 // Whether anything of the table, dots included, can reach the output.
 bool TableVisible(const DrawContext& dc, const Table& table, const TableLayout& layout) {
-    return dc.RectVisible(Sat(int64_t{table.x} - DotRadius), Sat(int64_t{table.y} - DotRadius),
-                          Sat(int64_t{table.x} + table.width + DotRadius),
-                          Sat(int64_t{layout.bodyBottom} + DotRadius));
+    return Visible(dc, TableReach(table, layout));
 }
 
 void DrawHeaderAndBody(DrawContext& dc, const Table& table, const TableLayout& layout,
@@ -240,8 +266,7 @@ void ItemRenderer::DrawFact(const FactTable& table, bool printFonts, bool dots) 
 void ItemRenderer::DrawLabel(const TextLabel& label, bool printFonts, bool dots) {
     const int32_t right = Sat(int64_t{label.x} + label.width);
     const int32_t bottom = Sat(int64_t{label.y} + label.height);
-    if (!dc_.RectVisible(Sat(int64_t{label.x} - DotRadius), Sat(int64_t{label.y} - DotRadius),
-                         Sat(int64_t{right} + DotRadius), Sat(int64_t{bottom} + DotRadius))) {
+    if (!Visible(dc_, LabelReach(label))) {
         return;
     }
     dc_.SelectStock(StockObject::BlackPen);
@@ -291,15 +316,11 @@ void ItemRenderer::DrawUnderlay(const Relationship& relationship) {
     if (relationship.fromTable == nullptr || relationship.toTable == nullptr) {
         return;
     }
-    const Point from = relationship.fromPoint;
-    const Point to = relationship.toPoint;
-    const int64_t reach = StubLength + DotRadius;
-    if (!dc_.RectVisible(Sat(std::min({from.x, to.x, relationship.midX}) - reach),
-                         Sat(std::min(from.y, to.y) - reach),
-                         Sat(std::max({from.x, to.x, relationship.midX}) + reach + 1),
-                         Sat(std::max(from.y, to.y) + reach + 1))) {
+    if (!Visible(dc_, RelationshipReach(relationship))) {
         return;
     }
+    const Point from = relationship.fromPoint;
+    const Point to = relationship.toPoint;
     dc_.SelectStock(StockObject::BlackPen);
     DrawLinks(relationship);
     if (relationship.selected) {
@@ -363,25 +384,13 @@ void ItemRenderer::DrawExport(const TextLabel& label, Rect& bounds, bool linesPa
 
 Rect ItemRenderer::ExportReach(const DiagramItem& item) {
     if (const auto* relationship = dynamic_cast<const Relationship*>(&item)) {
-        // The lines, and the stubs and prongs around their ends.
-        const Point from = relationship->fromPoint;
-        const Point to = relationship->toPoint;
-        const int64_t reach = StubLength + DotRadius;
-        return Rect{Sat(std::min({from.x, to.x, relationship->midX}) - reach),
-                    Sat(std::min(from.y, to.y) - reach),
-                    Sat(std::max({from.x, to.x, relationship->midX}) + reach + 1),
-                    Sat(std::max(from.y, to.y) + reach + 1)};
+        return RelationshipReach(*relationship);
     }
     if (const auto* table = dynamic_cast<const Table*>(&item)) {
-        const TableLayout layout = MeasureTable(dc_, *table, DrawnRowCount(*table), false);
-        return Rect{Sat(int64_t{table->x} - DotRadius), Sat(int64_t{table->y} - DotRadius),
-                    Sat(int64_t{table->x} + table->width + DotRadius),
-                    Sat(int64_t{layout.bodyBottom} + DotRadius)};
+        return TableReach(*table, MeasureTable(dc_, *table, DrawnRowCount(*table), false));
     }
     if (const auto* label = dynamic_cast<const TextLabel*>(&item)) {
-        return Rect{Sat(int64_t{label->x} - DotRadius), Sat(int64_t{label->y} - DotRadius),
-                    Sat(int64_t{label->x} + label->width + DotRadius),
-                    Sat(int64_t{label->y} + label->height + DotRadius)};
+        return LabelReach(*label);
     }
     return Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 }
